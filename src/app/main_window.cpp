@@ -1,0 +1,6 @@
+#include "app/main_window.h"
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle("Vexilo");
+}

@@ -1,0 +1,50 @@
+#include "job/file_helpers.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "job/child_process.h"
+
+namespace fs = std::filesystem;
+
+RemovalCommand systemRemovalCommand()
+{
+    return {"/bin/rm", {"-rf", "--"}};
+}
+
+void removeImg(const std::string& path, const RemovalCommand& command)
+{
+    std::error_code error;
+    const bool existed = fs::is_directory(fs::symlink_status(path, error));
+    fs::remove_all(path, error);
+    if (existed && !error) {
+        return;
+    }
+    auto arguments = command.leadingArguments;
+    arguments.push_back(path);
+    ChildProcess removal(command.program, arguments);
+    removal.waitForExit(std::chrono::milliseconds(-1));
+}
+
+void removevd(const std::string& path, std::ostream& out)
+{
+    std::error_code error;
+    if (!fs::remove(path, error) || error) {
+        out << "not found:" << path << std::endl;
+    }
+}
+
+void waitSettled(const std::string& path, const PauseFn& pause)
+{
+    std::uintmax_t previous = 0;
+    for (;;) {
+        std::error_code error;
+        const auto size = fs::file_size(path, error);
+        if (error || size == previous) {
+            return;
+        }
+        previous = size;
+        pause(kSettleInterval);
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "job/cancellation.h"
+
+// The system's quiet, recursive folder removal, given the folder as the last argument.
+struct RemovalCommand {
+    std::string program;
+    std::vector<std::string> leadingArguments;
+};
+
+RemovalCommand systemRemovalCommand();
+
+// Removes a folder with everything in it. When that fails for any reason, a missing folder
+// included, runs the removal command on it and waits for it. Never fails; whatever could
+// not be removed stays.
+void removeImg(const std::string& path, const RemovalCommand& command = systemRemovalCommand());
+
+// Removes one file. When that fails for any reason, writes "not found:" and the path as
+// one line to out. Never fails.
+void removevd(const std::string& path, std::ostream& out);
+
+// Returns once two readings of the file's size, 2.5 s apart, agree (the reading before
+// the first counts as 0), or once the file is missing or unreadable.
+void waitSettled(const std::string& path, const PauseFn& pause);
+
+inline constexpr double kSettleInterval = 2.5;

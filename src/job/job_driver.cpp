@@ -1,0 +1,122 @@
+#include "job/job_driver.h"
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "job/encoding.h"
+#include "job/file_helpers.h"
+#include "job/fitting.h"
+#include "job/schedule.h"
+#include "job/work_folders.h"
+#include "soundtrack/soundtrack.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kEndPause = 2.5;
+
+void showProgress(StatusChannel& status, int percent)
+{
+    status.setProg1(percent);
+    status.setLprog1(progressText(percent));
+}
+
+// The template's stored width and height; only they are read.
+FrameSize readTemplateSize(const std::string& backpic)
+{
+    const cv::Mat picture = cv::imread(backpic, cv::IMREAD_UNCHANGED);
+    if (picture.empty()) {
+        throw std::runtime_error("cannot read the template picture " + backpic);
+    }
+    return {picture.cols, picture.rows};
+}
+
+void makeFolderUnlessPresent(const std::string& path)
+{
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(path, error))) {
+        return;
+    }
+    if (!fs::create_directory(path, error) || error) {
+        throw std::runtime_error("cannot make the folder " + path + ": " + error.message());
+    }
+}
+
+}  // namespace
+
+void mainexe(const JobRequest& request, StatusChannel& status, const JobEnvironment& env)
+{
+    if (request.orpicsdir.empty()) {
+        return;
+    }
+    const bool withMusic = !request.musicpath.empty();
+    if (withMusic) {
+        *env.out << "musicpath=" << request.musicpath << std::endl;
+    }
+    const WorkFolders folders(ospath(env.currentDir));
+
+    status.setAlertx("清理文件残留~");
+    removeImg(folders.picsdir);
+    removeImg(folders.newpicsdir);
+    removeImg(folders.newvideodir);
+    status.setAlertx("清理完成~");
+    showProgress(status, 10);
+
+    status.setAlertx("设置文件夹 ~");
+    const FrameSize templateSize = readTemplateSize(folders.backpic);
+    makeFolderUnlessPresent(folders.picsdir);
+    makeFolderUnlessPresent(folders.newpicsdir);
+    makeFolderUnlessPresent(folders.newvideodir);
+    status.setAlertx("设置完成~");
+    showProgress(status, 30);
+
+    status.setAlertx("图片处理~");
+    const std::optional<FrameSize> frameSize =
+        fitPictureFolder(request.orpicsdir, request.colorx, templateSize.width, templateSize.height,
+                         folders.ospath, env.stop);
+    status.setAlertx("处理完成~");
+    showProgress(status, 50);
+
+    const auto picsList = listFittedPictures(folders.picsdir);
+    const FrameList frames = makeFrameList(
+        picsList, secondsPerPicture(picsList.size(), request.videotime, scheduleGenerator()), fps);
+    status.setAlertx("源文件生成~");
+    ensureSpaceForFrameFiles(frames, folders.newpicsdir);
+    writeFrameFiles(frames, folders.newpicsdir, env.stop);
+    status.setAlertx("生成完成~");
+    showProgress(status, 70);
+
+    status.setAlertx("生成视频，耐心等待~");
+    encodeVideo(folders.ospath, folders.newvideodir, frameCount(frames), fps, frameSize, env.pause,
+                env.stop);
+
+    auto soundtrack = SoundtrackOutcome::merged;
+    if (withMusic) {
+        soundtrack = addSoundtrack(request.videotime, request.musicpath, folders.ospath,
+                                   folders.newvideodir, folders.videopath, status, env);
+    }
+
+    // The soundtrack has ended every process it started by the time it returns.
+    env.pause(kEndPause);
+    removeImg(folders.picsdir);
+    removeImg(folders.newpicsdir);
+    status.setAlertx(soundtrack == SoundtrackOutcome::merged ? "生成完成~" : "添加音乐失败~");
+    showProgress(status, 100);
+}
+
+bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironment& env)
+{
+    try {
+        mainexe(request, status, env);
+        return true;
+    } catch (const JobCancelled&) {
+        return false;
+    } catch (const std::exception& failure) {
+        *env.err << "vexilo: the job stopped: " << failure.what() << std::endl;
+        return false;
+    }
+}

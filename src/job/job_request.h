@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// The four inputs of one job, copied from the window at the start click.
+struct JobRequest {
+    int videotime = 0;      // length in whole seconds; 0 and negative values are possible
+    std::string orpicsdir;  // picture folder, empty when none was chosen
+    std::string musicpath;  // music file, empty when none was chosen
+    int colorx = 0;         // 0 landscape, 1 portrait
+};

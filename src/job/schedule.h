@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+inline constexpr int fps = 25;
+
+// One picture's unbroken run of frames. The frame list (one fitted-picture path per
+// frame) is held as runs, so its size does not grow with the video's length.
+struct FrameRun {
+    std::string picture;
+    long long frames = 0;
+};
+using FrameList = std::vector<FrameRun>;
+
+// pics_list: picsdir + "/" + name of every entry of picsdir, in listing order.
+std::vector<std::string> listFittedPictures(const std::string& picsdir);
+
+// The generator behind the draws, seeded unpredictably when first used.
+std::mt19937_64& scheduleGenerator();
+
+// new_num_list: seconds per shown picture. Above the picture count every picture gets
+// one second and the rest are drawn at random; otherwise the first videotime pictures
+// get one second each. Throws when there is no picture to give seconds to.
+std::vector<int> secondsPerPicture(std::size_t pictureCount, int videotime, std::mt19937_64& rng);
+
+// The frame list: each shown picture's seconds turned into a run of seconds * fps frames.
+FrameList makeFrameList(const std::vector<std::string>& picsList, const std::vector<int>& seconds,
+                        int framesPerSecond);
+
+long long frameCount(const FrameList& frames);
+
+// Throws when the frame files would not fit in the free space of the folder's file system.
+void ensureSpaceForFrameFiles(const FrameList& frames, const std::string& newpicsdir);
+
+// Writes frame files 1.png to N.png into newpicsdir, each a byte copy of its picture.
+// Throws on the first copy that fails, leaving the files written before it; throws
+// JobCancelled when stop is requested.
+void writeFrameFiles(const FrameList& frames, const std::string& newpicsdir,
+                     const std::stop_token& stop);

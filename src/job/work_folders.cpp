@@ -1,0 +1,33 @@
+#include "job/work_folders.h"
+
+std::string ospath(const std::string& currentDir, bool backslashSeparates)
+{
+    if (!backslashSeparates) {
+        return currentDir;
+    }
+    std::string path;
+    path.reserve(currentDir.size());
+    for (char c : currentDir) {
+        if (c == '\\') {
+            path += "//";
+        } else {
+            path += c;
+        }
+    }
+    return path;
+}
+
+WorkFolders::WorkFolders(const std::string& workingFolder)
+    : ospath(workingFolder),
+      picsdir(workingFolder + "/midpics"),
+      newpicsdir(workingFolder + "/newpics"),
+      newvideodir(workingFolder + "/newvideo"),
+      backpic(workingFolder + "/backpic.png"),
+      videopath(newvideodir + "/finalcut.mp4")
+{
+}
+
+std::string framePath(const std::string& workingFolder, long long frameNumber)
+{
+    return workingFolder + "/newpics/" + std::to_string(frameNumber) + ".png";
+}

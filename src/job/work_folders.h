@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#ifdef _WIN32
+inline constexpr bool kBackslashSeparatesFolders = true;
+#else
+inline constexpr bool kBackslashSeparatesFolders = false;
+#endif
+
+// The working-folder path: the current directory, with every backslash written as "//"
+// where backslashes separate folders. Elsewhere a backslash belongs to a folder's name
+// and the directory is taken unchanged.
+std::string ospath(const std::string& currentDir,
+                   bool backslashSeparates = kBackslashSeparatesFolders);
+
+// Every path the job uses, each the working-folder path joined with "/" and a name.
+struct WorkFolders {
+    explicit WorkFolders(const std::string& workingFolder);
+
+    std::string ospath;
+    std::string picsdir;      // midpics: the fitted pictures
+    std::string newpicsdir;   // newpics: the numbered frame files
+    std::string newvideodir;  // newvideo: the result
+    std::string backpic;      // the template picture
+    std::string videopath;    // newvideo/finalcut.mp4, the silent video
+};
+
+// Frame file k (from 1) as the encoder reads it: working folder + "/newpics/" + k + ".png".
+std::string framePath(const std::string& workingFolder, long long frameNumber);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "job/job_environment.h"
+#include "job/status_channel.h"
+
+// The cut length for a video of videotime seconds: videotime + 1 seconds as a UTC time
+// of day, "HH:MM:SS", hours wrapping at 24. Throws when videotime + 1 is negative.
+std::string cutLength(int videotime);
+
+enum class SoundtrackOutcome { merged, failed };
+
+// Gives the silent video at videopath a soundtrack cut from musicpath with the ffmpeg
+// program of the working folder, leaving newvideodir/final.mp4. Writes "开始添加音乐~"
+// and then "添加完成~", or "添加音乐失败~" when no merged video came of it, in which case
+// the silent video is kept. Ends every process it started before it returns.
+SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
+                                const std::string& workingFolder, const std::string& newvideodir,
+                                const std::string& videopath, StatusChannel& status,
+                                const JobEnvironment& env);

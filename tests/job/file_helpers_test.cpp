@@ -1,0 +1,168 @@
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "job/file_helpers.h"
+#include "job/work_folders.h"
+#include "support/temp_work_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeBytes(const fs::path& file, std::size_t count)
+{
+    std::ofstream(file, std::ios::binary) << std::string(count, 'x');
+}
+
+// A stand-in removal command that logs each call's arguments to a file.
+RemovalCommand loggingRemovalCommand(const TempWorkFolder& folder)
+{
+    const auto script = folder / "log-removal.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" >> \""
+                          << (folder / "removal.log").string() << "\"\necho >> \""
+                          << (folder / "removal.log").string() << "\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return {script.string(), {"-q"}};
+}
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+TEST(WorkingFolderPath, BackslashesBecomeDoubleSlashesOnlyWhereTheySeparateFolders)
+{
+    struct Case {
+        std::string currentDir;
+        bool backslashSeparates;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"(C:\Tools\Slides)", true, "C://Tools//Slides"},
+        {"C:/Tools/Slides", true, "C:/Tools/Slides"},
+        {R"(D:\我的 图片\x)", true, "D://我的 图片//x"},
+        {"/home/ann/slides", false, "/home/ann/slides"},
+        {R"(/home/ann/back\slash dir)", false, R"(/home/ann/back\slash dir)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ospath(c.currentDir, c.backslashSeparates), c.expected) << c.currentDir;
+    }
+}
+
+TEST(WorkingFolderPath, WorkFolderPathsAreJoinedWithASlash)
+{
+    const WorkFolders folders("/w");
+    EXPECT_EQ(folders.picsdir, "/w/midpics");
+    EXPECT_EQ(folders.newpicsdir, "/w/newpics");
+    EXPECT_EQ(folders.newvideodir, "/w/newvideo");
+    EXPECT_EQ(folders.backpic, "/w/backpic.png");
+    EXPECT_EQ(folders.videopath, "/w/newvideo/finalcut.mp4");
+    EXPECT_EQ(framePath("/w", 10), "/w/newpics/10.png");
+}
+
+TEST(RemoveImg, RemovesAFolderTreeWithoutTheCommand)
+{
+    TempWorkFolder work;
+    fs::create_directories(work / "midpics" / "sub");
+    writeBytes(work / "midpics" / "sub" / "a.png", 10);
+
+    removeImg((work / "midpics").string(), loggingRemovalCommand(work));
+
+    EXPECT_FALSE(fs::exists(work / "midpics"));
+    EXPECT_FALSE(fs::exists(work / "removal.log"));
+}
+
+TEST(RemoveImg, AMissingFolderRunsTheRemovalCommandOnceWithThePathAsOneArgument)
+{
+    TempWorkFolder work;
+    const std::string missing = (work / "no such 'folder'").string();
+
+    removeImg(missing, loggingRemovalCommand(work));
+
+    EXPECT_EQ(readAll(work / "removal.log"), "-q|" + missing + "|\n");
+}
+
+TEST(RemoveImg, TheRealSystemCommandOnAMissingFolderReturnsNormally)
+{
+    TempWorkFolder work;
+    EXPECT_NO_THROW(removeImg((work / "newvideo").string()));
+    EXPECT_FALSE(fs::exists(work / "newvideo"));
+}
+
+TEST(RemoveImg, ACommandThatCannotStartIsIgnored)
+{
+    TempWorkFolder work;
+    EXPECT_NO_THROW(
+        removeImg((work / "missing").string(), {(work / "no-such-program").string(), {}}));
+}
+
+TEST(Removevd, RemovesAFileSilently)
+{
+    TempWorkFolder work;
+    writeBytes(work / "finalcut.mp4", 3);
+    std::ostringstream out;
+
+    removevd((work / "finalcut.mp4").string(), out);
+
+    EXPECT_FALSE(fs::exists(work / "finalcut.mp4"));
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(Removevd, AFileThatCannotBeRemovedGivesOneNotFoundLine)
+{
+    TempWorkFolder work;
+    const std::string missing = (work / "output.mp3").string();
+    std::ostringstream out;
+
+    EXPECT_NO_THROW(removevd(missing, out));
+
+    EXPECT_EQ(out.str(), "not found:" + missing + "\n");
+}
+
+TEST(WaitSettled, PausesUntilTwoReadingsAgree)
+{
+    TempWorkFolder work;
+    const auto file = work / "video.mp4";
+    std::vector<double> pauses;
+    auto recordPause = [&](double seconds) { pauses.push_back(seconds); };
+
+    // Missing and empty files end the wait at once.
+    waitSettled(file.string(), recordPause);
+    EXPECT_TRUE(pauses.empty());
+    writeBytes(file, 0);
+    waitSettled(file.string(), recordPause);
+    EXPECT_TRUE(pauses.empty());
+
+    // A complete file: two readings, one pause.
+    writeBytes(file, 100);
+    waitSettled(file.string(), recordPause);
+    EXPECT_EQ(pauses, std::vector<double>{2.5});
+
+    // A file that grows during the first two pauses: three pauses.
+    pauses.clear();
+    int grown = 0;
+    waitSettled(file.string(), [&](double seconds) {
+        pauses.push_back(seconds);
+        if (grown < 2) {
+            writeBytes(file, 200 + 100 * ++grown);
+        }
+    });
+    EXPECT_EQ(pauses, (std::vector<double>{2.5, 2.5, 2.5}));
+}
+
+TEST(InterruptiblePause, EndsAtOnceWhenStopIsRequested)
+{
+    std::stop_source stop;
+    auto pause = interruptiblePause(stop.get_token());
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop.request_stop();
+    });
+    EXPECT_THROW(pause(3600), JobCancelled);
+}
