@@ -19,6 +19,34 @@ namespace {
 
 constexpr double kEndPause = 2.5;
 
+// Status writes are the job's stage boundaries: a stop request ends the job at the next one.
+class StoppableStatus : public StatusChannel {
+public:
+    StoppableStatus(StatusChannel& status, std::stop_token stop)
+        : status_(status), stop_(std::move(stop))
+    {
+    }
+    void setAlertx(const std::string& text) override
+    {
+        throwIfStopped(stop_);
+        status_.setAlertx(text);
+    }
+    void setProg1(int percent) override
+    {
+        throwIfStopped(stop_);
+        status_.setProg1(percent);
+    }
+    void setLprog1(const std::string& text) override
+    {
+        throwIfStopped(stop_);
+        status_.setLprog1(text);
+    }
+
+private:
+    StatusChannel& status_;
+    std::stop_token stop_;
+};
+
 void showProgress(StatusChannel& status, int percent)
 {
     status.setProg1(percent);
@@ -48,7 +76,7 @@ void makeFolderUnlessPresent(const std::string& path)
 
 }  // namespace
 
-void mainexe(const JobRequest& request, StatusChannel& status, const JobEnvironment& env)
+void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnvironment& env)
 {
     if (request.orpicsdir.empty()) {
         return;
@@ -58,6 +86,7 @@ void mainexe(const JobRequest& request, StatusChannel& status, const JobEnvironm
         *env.out << "musicpath=" << request.musicpath << std::endl;
     }
     const WorkFolders folders(ospath(env.currentDir));
+    StoppableStatus status(channel, env.stop);
 
     status.setAlertx("清理文件残留~");
     removeImg(folders.picsdir);

@@ -1,1 +1,102 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
+
+#include "job/job_driver.h"
+#include "support/recording_status.h"
+#include "support/temp_work_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> firstRows(std::size_t count)
+{
+    auto rows = fullStatusSequence(false);
+    rows.resize(count);
+    return rows;
+}
+
+}  // namespace
+
+TEST(JobDriver, NoPictureFolderWritesNothingAndTouchesNoFile)
+{
+    TempWorkFolder work;
+    fs::create_directories(work / "newvideo");
+    std::ofstream(work / "newvideo" / "finalcut.mp4") << "previous result";
+    RecordingStatus status;
+
+    EXPECT_TRUE(runJob({10, "", "/music/song.mp3", 1}, status, work.env()));
+
+    EXPECT_TRUE(status.writes.empty());
+    EXPECT_EQ(entryNames(work.path()), std::vector<std::string>{"newvideo"});
+    EXPECT_TRUE(fs::exists(work / "newvideo" / "finalcut.mp4"));
+    EXPECT_EQ(work.out.str(), "");
+    EXPECT_TRUE(work.pauses.empty());
+}
+
+TEST(JobDriver, AMissingTemplateStopsAtSettingUpWithEveryWorkFolderRemoved)
+{
+    TempWorkFolder work;
+    fs::create_directories(work / "pictures");
+    writeSolidPicture(work / "pictures" / "a.png", 8, 8, {0, 0, 255});
+    for (const char* folder : {"midpics", "newpics", "newvideo"}) {
+        fs::create_directories(work / folder);
+        std::ofstream(work / folder / "left.png") << "left by an earlier job";
+    }
+    RecordingStatus status;
+
+    EXPECT_FALSE(runJob({10, (work / "pictures").string(), "", 1}, status, work.env()));
+
+    EXPECT_EQ(status.writes, firstRows(5));
+    EXPECT_EQ(entryNames(work.path()), std::vector<std::string>{"pictures"});
+    const std::string err = work.err.str();
+    EXPECT_NE(err.find("backpic.png"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST(JobDriver, MusicIsAnnouncedOnStandardOutputBeforeAnyStatusWrite)
+{
+    TempWorkFolder work;
+    RecordingStatus status;
+
+    runJob({10, (work / "pictures").string(), "/my music/歌 'one'.mp3", 0}, status, work.env());
+
+    EXPECT_EQ(work.out.str(), "musicpath=/my music/歌 'one'.mp3\n");
+    EXPECT_EQ(status.writes, firstRows(5));
+}
+
+TEST(JobDriver, AMissingPictureFolderStopsAtPictureProcessingWithThreeEmptyFolders)
+{
+    TempWorkFolder work;
+    writeSolidPicture(work / "backpic.png", 36, 64, {0, 0, 0});
+    RecordingStatus status;
+
+    EXPECT_FALSE(runJob({10, (work / "no pictures").string(), "", 1}, status, work.env()));
+
+    EXPECT_EQ(status.writes, firstRows(9));
+    for (const char* folder : {"midpics", "newpics", "newvideo"}) {
+        EXPECT_TRUE(fs::is_directory(work / folder)) << folder;
+        EXPECT_TRUE(fs::is_empty(work / folder)) << folder;
+    }
+    EXPECT_NE(work.err.str().find("no pictures"), std::string::npos) << work.err.str();
+}
+
+TEST(JobDriver, AStopRequestEndsTheJobQuietly)
+{
+    TempWorkFolder work;
+    writeSolidPicture(work / "backpic.png", 36, 64, {0, 0, 0});
+    std::stop_source stop;
+    auto env = work.env();
+    env.stop = stop.get_token();
+    RecordingStatus status;
+    stop.request_stop();
+
+    EXPECT_FALSE(runJob({10, (work / "pictures").string(), "", 1}, status, env));
+
+    EXPECT_TRUE(status.writes.empty());
+    EXPECT_EQ(entryNames(work.path()), std::vector<std::string>{"backpic.png"});
+    EXPECT_EQ(work.err.str(), "");
+}
