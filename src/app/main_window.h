@@ -1,9 +1,47 @@
 #pragma once
 
+#include <functional>
+
+#include <QString>
 #include <QWidget>
 
+#include "app/job_runner.h"
+#include "app/window_widgets.h"
+#include "job/job_request.h"
+
+// The program's one window: collects the inputs of a job, starts the job on a thread of its
+// own at the start click and shows its status. Runs on the window thread only.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Asks the user for a path, modal over parent; an empty result means cancelled.
+    using Chooser = std::function<QString(QWidget* parent)>;
+
+    explicit MainWindow(JobFunction job = runProductJob, QWidget* parent = nullptr);
+    ~MainWindow() override;  // stops and joins a running job
+
+    // Replace the system's folder and file choosers (tests).
+    void setFolderChooser(Chooser chooser) { chooseFolder_ = std::move(chooser); }
+    void setMusicChooser(Chooser chooser) { chooseMusic_ = std::move(chooser); }
+
+    bool busy() const { return runner_.busy(); }
+
+    // The commands of b1, b8 and b2.
+    void selectpath();
+    void mcselectfile();
+    void startClick();
+
+    // Starts a job with its own copy of request; returns at once. Ignored while busy.
+    void starting(const JobRequest& request);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    WindowWidgets widgets_;
+    QString inpath_list_;  // the chosen picture folder, or empty
+    QString musicpath_;    // the chosen music file, or empty
+    Chooser chooseFolder_;
+    Chooser chooseMusic_;
+    JobRunner runner_;  // after the widgets it shows the status on
 };

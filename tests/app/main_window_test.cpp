@@ -1,1 +1,279 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
 #include <gtest/gtest.h>
+
+#include "gui_wait.h"
+#include "window_children.h"
+
+namespace {
+
+// Windows here never start a job.
+void noJob(const JobRequest&, StatusChannel&, std::stop_token) {}
+
+struct TextCase {
+    const char* name;
+    QString text;
+};
+
+TEST(MainWindowAtStart, ShowsTheInitialTextsAndValues)
+{
+    const MainWindow window(noJob);
+    EXPECT_EQ(window.windowTitle(), "Vexilo");
+
+    const std::vector<TextCase> texts = {
+        {"l0", QStringLiteral("更多软件请加QQ群:") + QStringLiteral(VEXILO_QQ_GROUP)},
+        {"l01", QStringLiteral("图片文件夹名")},
+        {"l02", QStringLiteral("背景音乐名")},
+        {"l1", QStringLiteral("   2.输入视频时间(秒):")},
+        {"l16", QStringLiteral("选择视频样式")},
+        {"lp1", QStringLiteral("当前进度0%")},
+        {"lalert", QStringLiteral("请按步骤开始~")},
+    };
+    for (const TextCase& c : texts) {
+        if (const auto* label = child<QLabel>(window, c.name)) {
+            EXPECT_EQ(label->text(), c.text) << c.name;
+        }
+    }
+    const std::vector<TextCase> buttonTexts = {
+        {"b1", QStringLiteral("1.选择图片文件夹")},
+        {"b2", QStringLiteral("3.开始生成视频   ")},
+        {"b8", QStringLiteral("添加背景音频(可选)")},
+        {"r1", QStringLiteral("横版")},
+        {"r2", QStringLiteral("竖版")},
+    };
+    for (const TextCase& c : buttonTexts) {
+        if (const auto* button = child<QAbstractButton>(window, c.name)) {
+            EXPECT_EQ(button->text(), c.text) << c.name;
+            EXPECT_TRUE(button->isEnabled()) << c.name;
+        }
+    }
+
+    EXPECT_EQ(child<QListWidget>(window, "ls1")->count(), 0);
+    EXPECT_EQ(child<QListWidget>(window, "ls2")->count(), 0);
+    EXPECT_EQ(child<QLineEdit>(window, "e1")->text(), "0");
+    EXPECT_TRUE(child<QRadioButton>(window, "r1")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(window, "r2")->isChecked());
+    const auto* p1 = child<QProgressBar>(window, "p1");
+    EXPECT_EQ(p1->value(), 0);
+    EXPECT_EQ(p1->minimum(), 0);
+    EXPECT_EQ(p1->maximum(), 100);
+    EXPECT_EQ(p1->orientation(), Qt::Horizontal);
+    EXPECT_FALSE(p1->isTextVisible());
+    EXPECT_FALSE(window.busy());
+}
+
+TEST(MainWindowAtStart, ColoursAndFontsFollowTheDesign)
+{
+    const MainWindow window(noJob);
+    const std::vector<std::pair<const char*, Qt::GlobalColor>> labelColours = {
+        {"l0", Qt::blue}, {"l01", Qt::blue}, {"l02", Qt::blue},
+        {"l1", Qt::red},  {"lp1", Qt::blue}, {"lalert", Qt::red},
+    };
+    for (const auto& [name, colour] : labelColours) {
+        EXPECT_EQ(child<QWidget>(window, name)->palette().color(QPalette::WindowText),
+                  QColor(colour))
+            << name;
+    }
+    for (const char* name : {"b1", "b2"}) {
+        const QPalette palette = child<QWidget>(window, name)->palette();
+        EXPECT_EQ(palette.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red)) << name;
+        // Disabled (b2 while a job runs) keeps the style's greyed text.
+        EXPECT_NE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::red)) << name;
+    }
+    EXPECT_EQ(child<QWidget>(window, "b8")->palette().color(QPalette::ButtonText),
+              QApplication::palette().color(QPalette::ButtonText));
+
+    const QString family = QApplication::font().family();
+    const std::vector<std::pair<const char*, int>> pointSizes = {
+        {"b1", 11}, {"l1", 11}, {"b2", 11}, {"l16", 8}, {"e1", QApplication::font().pointSize()},
+    };
+    for (const auto& [name, size] : pointSizes) {
+        const QFont font = child<QWidget>(window, name)->font();
+        EXPECT_EQ(font.family(), family) << name;
+        EXPECT_EQ(font.pointSize(), size) << name;
+    }
+}
+
+struct WidthCase {
+    const char* name;
+    int chars;
+};
+
+TEST(MainWindowSizes, WidthsCountAverageCharactersOfTheWidgetsOwnFont)
+{
+    const MainWindow window(noJob);
+    // The style's frame and padding come on top of the characters.
+    constexpr int kMostPadding = 40;
+    for (const WidthCase& c : {WidthCase{"ls1", 30}, WidthCase{"ls2", 30}, WidthCase{"b1", 15},
+                               WidthCase{"b2", 15}, WidthCase{"b8", 15}, WidthCase{"e1", 8}}) {
+        const QWidget* widget = child<QWidget>(window, c.name);
+        const int chars = c.chars * widget->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        EXPECT_GE(widget->width(), chars) << c.name;
+        EXPECT_LE(widget->width(), chars + kMostPadding) << c.name;
+    }
+    // b1 (11 points) and b8 (the default font) are both 15 characters wide, each in its own
+    // font, with the same padding.
+    const QWidget* b1 = child<QWidget>(window, "b1");
+    const QWidget* b8 = child<QWidget>(window, "b8");
+    EXPECT_EQ(b1->width() - b8->width(),
+              15 * (b1->fontMetrics().horizontalAdvance(QLatin1Char('0')) - b8->fontMetrics().horizontalAdvance(QLatin1Char('0'))));
+    EXPECT_EQ(child<QWidget>(window, "p1")->width(), 100);
+}
+
+TEST(MainWindowSizes, EveryButtonLabelFitsItsButton)
+{
+    const MainWindow window(noJob);
+    for (const char* name : {"b1", "b2", "b8"}) {
+        const auto* button = child<QPushButton>(window, name);
+        EXPECT_LT(button->fontMetrics().horizontalAdvance(button->text()), button->width()) << name;
+    }
+}
+
+TEST(MainWindowSizes, ListBoxesShowTenLines)
+{
+    MainWindow window(noJob);
+    auto* ls1 = child<QListWidget>(window, "ls1");
+    for (int row = 0; row < 11; ++row) {
+        ls1->addItem(QString::number(row));
+    }
+    window.show();
+    QCoreApplication::processEvents();
+    const int viewHeight = ls1->viewport()->height();
+    EXPECT_LE(ls1->visualItemRect(ls1->item(9)).bottom(), viewHeight - 1);
+    EXPECT_GT(ls1->visualItemRect(ls1->item(10)).bottom(), viewHeight - 1);
+}
+
+struct Placement {
+    const char* name;
+    int row;
+    int column;
+    Qt::Alignment horizontal;  // left, right or centre within the cell
+};
+
+const std::vector<Placement> kPlacements = {
+    {"l0", 0, 0, Qt::AlignHCenter},  {"l01", 1, 0, Qt::AlignHCenter},
+    {"l02", 1, 1, Qt::AlignHCenter}, {"ls1", 2, 0, Qt::AlignHCenter},
+    {"ls2", 2, 1, Qt::AlignHCenter}, {"b1", 3, 0, Qt::AlignHCenter},
+    {"b8", 3, 1, Qt::AlignHCenter},  {"l1", 4, 0, Qt::AlignLeft},
+    {"e1", 4, 0, Qt::AlignRight},    {"l16", 4, 1, Qt::AlignLeft},
+    {"r1", 4, 1, Qt::AlignHCenter},  {"r2", 4, 1, Qt::AlignRight},
+    {"b2", 5, 0, Qt::AlignHCenter},  {"p1", 6, 0, Qt::AlignLeft},
+    {"lp1", 6, 0, Qt::AlignRight},   {"lalert", 6, 1, Qt::AlignHCenter},
+};
+
+class MainWindowLayout : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.show();
+        grid = qobject_cast<QGridLayout*>(window.layout());
+        ASSERT_NE(grid, nullptr);
+        settle();
+    }
+
+    void settle()
+    {
+        grid->activate();
+        QCoreApplication::processEvents();
+    }
+
+    // Every widget sits in its cell as placed, at its own size, centred vertically; each
+    // column and row is as large as its largest widget.
+    void expectPlacedInGrid()
+    {
+        std::map<int, int> columnWidths;
+        std::map<int, int> rowHeights;
+        for (const Placement& p : kPlacements) {
+            const QWidget* widget = child<QWidget>(window, p.name);
+            const QRect cell = grid->cellRect(p.row, p.column);
+            const QRect at = widget->geometry();
+            const QSize own = widget->sizeHint()
+                                  .expandedTo(widget->minimumSize())
+                                  .boundedTo(widget->maximumSize());
+            EXPECT_EQ(at.size(), own) << p.name << " is stretched or squeezed";
+            if (p.horizontal == Qt::AlignLeft) {
+                EXPECT_EQ(at.left(), cell.left()) << p.name;
+            } else if (p.horizontal == Qt::AlignRight) {
+                EXPECT_EQ(at.right(), cell.right()) << p.name;
+            } else {
+                EXPECT_LE(std::abs(at.center().x() - cell.center().x()), 1) << p.name;
+            }
+            EXPECT_LE(std::abs(at.center().y() - cell.center().y()), 1) << p.name;
+            columnWidths[p.column] = std::max(columnWidths[p.column], at.width());
+            rowHeights[p.row] = std::max(rowHeights[p.row], at.height());
+        }
+        for (const auto& [column, width] : columnWidths) {
+            EXPECT_EQ(grid->cellRect(0, column).width(), width) << "column " << column;
+        }
+        for (const auto& [row, height] : rowHeights) {
+            EXPECT_EQ(grid->cellRect(row, 0).height(), height) << "row " << row;
+        }
+    }
+
+    std::vector<QRect> geometries() const
+    {
+        std::vector<QRect> all;
+        for (const Placement& p : kPlacements) {
+            all.push_back(child<QWidget>(window, p.name)->geometry());
+        }
+        return all;
+    }
+
+    MainWindow window{noJob};
+    QGridLayout* grid = nullptr;
+};
+
+TEST_F(MainWindowLayout, PlacesEveryWidgetInItsCellWithoutGapsFromTheTopLeftCorner)
+{
+    expectPlacedInGrid();
+    EXPECT_EQ(grid->cellRect(0, 0).topLeft(), QPoint(0, 0));
+    for (int row = 1; row < 7; ++row) {
+        EXPECT_EQ(grid->cellRect(row, 0).top(), grid->cellRect(row - 1, 0).bottom() + 1) << row;
+    }
+    EXPECT_EQ(grid->cellRect(0, 1).left(), grid->cellRect(0, 0).right() + 1);
+}
+
+TEST_F(MainWindowLayout, AnEnlargedWindowLeavesTheGridAsItIs)
+{
+    const std::vector<QRect> before = geometries();
+    window.resize(window.width() + 300, window.height() + 200);
+    settle();
+    EXPECT_EQ(geometries(), before);
+}
+
+TEST_F(MainWindowLayout, ColumnsFollowTheProgressTextAndTheStatusMessage)
+{
+    auto* lalert = child<QLabel>(window, "lalert");
+    auto* lp1 = child<QLabel>(window, "lp1");
+    const int column0 = grid->cellRect(0, 0).width();
+    const int column1 = grid->cellRect(0, 1).width();
+
+    lalert->setText(QString(80, QChar('~')));
+    lp1->setText(QString(100, QChar('8')));
+    settle();
+    EXPECT_GT(grid->cellRect(0, 1).width(), column1);
+    EXPECT_GT(grid->cellRect(0, 0).width(), column0);
+    EXPECT_GE(window.width(), grid->cellRect(0, 1).right() + 1);
+    expectPlacedInGrid();
+
+    lalert->setText(QStringLiteral("生成完成~"));
+    lp1->setText(QStringLiteral("当前进度100%"));
+    settle();
+    EXPECT_EQ(grid->cellRect(0, 1).width(), column1);
+    EXPECT_EQ(grid->cellRect(0, 0).width(), column0);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "app/job_runner.h"
+
+#include <exception>
+#include <iostream>
+
+#include <QMetaObject>
+
+#include "job/cancellation.h"
+#include "job/job_driver.h"
+#include "job/job_environment.h"
+
+void runProductJob(const JobRequest& request, StatusChannel& status, std::stop_token stop)
+{
+    runJob(request, status, productEnvironment(std::move(stop)));
+}
+
+JobRunner::JobRunner(JobFunction job, StatusWidgets widgets)
+    : job_(std::move(job)), widgets_(widgets)
+{
+}
+
+JobRunner::~JobRunner()
+{
+    stop();
+}
+
+void JobRunner::start(JobRequest request)
+{
+    if (busy()) {
+        return;
+    }
+    const std::uint64_t run = ++runs_;
+    // The thread gets copies of everything it uses; `this` serves only as the window-thread
+    // context of the queued calls and is not read on the job thread.
+    thread_ = std::jthread([this, run, job = job_, widgets = widgets_,
+                            request = std::move(request)](std::stop_token stop) {
+        WindowStatus status(this, widgets, stop);
+        try {
+            job(request, status, stop);
+        } catch (const JobCancelled&) {
+        } catch (const std::exception& failure) {
+            std::cerr << "vexilo: the job stopped: " << failure.what() << std::endl;
+        } catch (...) {
+            std::cerr << "vexilo: the job stopped" << std::endl;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, run] { finish(run); }, Qt::QueuedConnection);
+    });
+}
+
+void JobRunner::requestStop()
+{
+    thread_.request_stop();
+}
+
+void JobRunner::stop()
+{
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        thread_.join();
+    }
+}
+
+void JobRunner::finish(std::uint64_t run)
+{
+    if (run != runs_) {
+        return;
+    }
+    if (thread_.joinable()) {
+        thread_.join();  // its last act was to post this notice
+    }
+    emit ended();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+class QFont;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+// Widths are counted in average characters of the widget's own font, so each helper must be
+// called after the widget's font is set. The style's frame and padding come on top.
+void setWidthInChars(QPushButton* button, int chars);
+void setWidthInChars(QLineEdit* entry, int chars);
+void setSizeInChars(QListWidget* list, int chars, int lines);
+
+// Stand-in for the Windows stock fonts "system" and "ansi": the application's default
+// family at the given point size.
+QFont stockFont(int pointSize);

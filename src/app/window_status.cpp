@@ -1,0 +1,66 @@
+#include "app/window_status.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include <QLabel>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QString>
+
+#include "job/cancellation.h"
+
+struct WindowStatus::Handoff {
+    std::mutex mutex;
+    std::condition_variable_any appliedChanged;
+    std::uint64_t applied = 0;  // number of the last write applied on the window thread
+};
+
+WindowStatus::WindowStatus(QObject* context, StatusWidgets widgets, std::stop_token stop)
+    : context_(context),
+      widgets_(widgets),
+      stop_(std::move(stop)),
+      handoff_(std::make_shared<Handoff>())
+{
+}
+
+void WindowStatus::setAlertx(const std::string& text)
+{
+    handOver([shown = QString::fromStdString(text)](const StatusWidgets& widgets) {
+        widgets.lalert->setText(shown);
+    });
+}
+
+void WindowStatus::setProg1(int percent)
+{
+    handOver([percent](const StatusWidgets& widgets) { widgets.p1->setValue(percent); });
+}
+
+void WindowStatus::setLprog1(const std::string& text)
+{
+    handOver([shown = QString::fromStdString(text)](const StatusWidgets& widgets) {
+        widgets.lp1->setText(shown);
+    });
+}
+
+void WindowStatus::handOver(std::function<void(const StatusWidgets&)> apply)
+{
+    throwIfStopped(stop_);
+    const std::uint64_t ticket = ++written_;
+    QMetaObject::invokeMethod(
+        context_,
+        [handoff = handoff_, widgets = widgets_, ticket, apply = std::move(apply)] {
+            apply(widgets);
+            {
+                std::lock_guard lock(handoff->mutex);
+                handoff->applied = ticket;
+            }
+            handoff->appliedChanged.notify_all();
+        },
+        Qt::QueuedConnection);
+
+    std::unique_lock lock(handoff_->mutex);
+    if (!handoff_->appliedChanged.wait(lock, stop_, [&] { return handoff_->applied >= ticket; })) {
+        throw JobCancelled();
+    }
+}

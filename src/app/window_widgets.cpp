@@ -1,0 +1,165 @@
+#include "app/window_widgets.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/widget_sizes.h"
+#include "job/status_channel.h"
+
+#ifndef VEXILO_QQ_GROUP
+#error "VEXILO_QQ_GROUP must name the chat group shown at the top of the window"
+#endif
+
+namespace {
+
+constexpr int kSystemFontSize = 11;
+constexpr int kAnsiFontSize = 8;
+
+// Only the active and inactive groups: a disabled widget keeps the style's greyed text.
+void setTextColour(QWidget* widget, QPalette::ColorRole role, Qt::GlobalColor colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
+    widget->setPalette(palette);
+}
+
+template <typename Widget>
+Widget* make(QWidget* window, const char* name)
+{
+    auto* widget = new Widget(window);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* makeLabel(QWidget* window, const char* name, const QString& text)
+{
+    auto* label = make<QLabel>(window, name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+QLabel* makeColouredLabel(QWidget* window, const char* name, const QString& text,
+                          Qt::GlobalColor colour)
+{
+    QLabel* label = makeLabel(window, name, text);
+    setTextColour(label, QPalette::WindowText, colour);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* window, const char* name, const QString& text)
+{
+    auto* button = make<QPushButton>(window, name);
+    button->setText(text);
+    return button;
+}
+
+QListWidget* makeListBox(QWidget* window, const char* name)
+{
+    auto* list = make<QListWidget>(window, name);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    setSizeInChars(list, 30, 10);
+    return list;
+}
+
+void makeWidgets(QWidget* window, WindowWidgets& w)
+{
+    w.l0 = makeColouredLabel(window, "l0",
+                             QStringLiteral("更多软件请加QQ群:") + QStringLiteral(VEXILO_QQ_GROUP),
+                             Qt::blue);
+    w.l01 = makeColouredLabel(window, "l01", QStringLiteral("图片文件夹名"), Qt::blue);
+    w.l02 = makeColouredLabel(window, "l02", QStringLiteral("背景音乐名"), Qt::blue);
+    w.ls1 = makeListBox(window, "ls1");
+    w.ls2 = makeListBox(window, "ls2");
+
+    w.b1 = makeButton(window, "b1", QStringLiteral("1.选择图片文件夹"));
+    setTextColour(w.b1, QPalette::ButtonText, Qt::red);
+    w.b1->setFont(stockFont(kSystemFontSize));
+    setWidthInChars(w.b1, 15);
+
+    w.l1 = makeColouredLabel(window, "l1", QStringLiteral("   2.输入视频时间(秒):"), Qt::red);
+    w.l1->setFont(stockFont(kSystemFontSize));
+
+    w.e1 = make<QLineEdit>(window, "e1");
+    w.e1->setText(QStringLiteral("0"));
+    setWidthInChars(w.e1, 8);
+
+    w.b2 = makeButton(window, "b2", QStringLiteral("3.开始生成视频   "));
+    setTextColour(w.b2, QPalette::ButtonText, Qt::red);
+    w.b2->setFont(stockFont(kSystemFontSize));
+    setWidthInChars(w.b2, 15);
+
+    w.b8 = makeButton(window, "b8", QStringLiteral("添加背景音频(可选)"));
+    setWidthInChars(w.b8, 15);
+
+    w.l16 = makeLabel(window, "l16", QStringLiteral("选择视频样式"));
+    w.l16->setFont(stockFont(kAnsiFontSize));
+
+    w.r1 = make<QRadioButton>(window, "r1");
+    w.r1->setText(QStringLiteral("横版"));
+    w.r2 = make<QRadioButton>(window, "r2");
+    w.r2->setText(QStringLiteral("竖版"));
+    w.colorx = new QButtonGroup(window);
+    w.colorx->addButton(w.r1, 0);
+    w.colorx->addButton(w.r2, 1);
+    w.r1->setChecked(true);
+
+    w.p1 = make<QProgressBar>(window, "p1");
+    w.p1->setOrientation(Qt::Horizontal);
+    w.p1->setRange(0, 100);
+    w.p1->setValue(0);  // a new bar holds no value at all
+    w.p1->setTextVisible(false);
+    w.p1->setFixedWidth(100);
+
+    w.lp1 = makeColouredLabel(window, "lp1", QString::fromStdString(progressText(0)), Qt::blue);
+    w.lalert = makeColouredLabel(window, "lalert", QStringLiteral("请按步骤开始~"), Qt::red);
+}
+
+void placeWidgets(QWidget* window, WindowWidgets& w)
+{
+    constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    constexpr Qt::Alignment centre = Qt::AlignCenter;
+
+    // Every widget has an alignment, so none is stretched to its cell.
+    w.grid = new QGridLayout(window);
+    w.grid->setSpacing(0);
+    w.grid->setContentsMargins(0, 0, 0, 0);
+    w.grid->addWidget(w.l0, 0, 0, centre);
+    w.grid->addWidget(w.l01, 1, 0, centre);
+    w.grid->addWidget(w.l02, 1, 1, centre);
+    w.grid->addWidget(w.ls1, 2, 0, centre);
+    w.grid->addWidget(w.ls2, 2, 1, centre);
+    w.grid->addWidget(w.b1, 3, 0, centre);
+    w.grid->addWidget(w.b8, 3, 1, centre);
+    w.grid->addWidget(w.l1, 4, 0, left);
+    w.grid->addWidget(w.e1, 4, 0, right);
+    w.grid->addWidget(w.l16, 4, 1, left);
+    w.grid->addWidget(w.r1, 4, 1, centre);
+    w.grid->addWidget(w.r2, 4, 1, right);
+    w.grid->addWidget(w.b2, 5, 0, centre);
+    w.grid->addWidget(w.p1, 6, 0, left);
+    w.grid->addWidget(w.lp1, 6, 0, right);
+    w.grid->addWidget(w.lalert, 6, 1, centre);
+    // The room of an enlarged window goes to an empty row and column past the grid, which
+    // keeps the grid in the top-left corner.
+    w.grid->setRowStretch(7, 1);
+    w.grid->setColumnStretch(2, 1);
+}
+
+}  // namespace
+
+WindowWidgets buildWidgets(QWidget* window)
+{
+    WindowWidgets widgets;
+    makeWidgets(window, widgets);
+    placeWidgets(window, widgets);
+    return widgets;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+class QButtonGroup;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+// The window's sixteen widgets, each named as its object name, and the group that binds the
+// orientation (id 0 landscape, 1 portrait).
+struct WindowWidgets {
+    QLabel* l0 = nullptr;
+    QLabel* l01 = nullptr;
+    QLabel* l02 = nullptr;
+    QListWidget* ls1 = nullptr;
+    QListWidget* ls2 = nullptr;
+    QPushButton* b1 = nullptr;
+    QLabel* l1 = nullptr;
+    QLineEdit* e1 = nullptr;
+    QPushButton* b2 = nullptr;
+    QPushButton* b8 = nullptr;
+    QLabel* l16 = nullptr;
+    QRadioButton* r1 = nullptr;
+    QRadioButton* r2 = nullptr;
+    QProgressBar* p1 = nullptr;
+    QLabel* lp1 = nullptr;
+    QLabel* lalert = nullptr;
+    QButtonGroup* colorx = nullptr;
+    QGridLayout* grid = nullptr;
+};
+
+// Makes the widgets on window, in their order of making (a widget made later lies on top of
+// one made earlier where they overlap), with their initial texts, and places them on a grid
+// in the window's top-left corner. Connects nothing.
+WindowWidgets buildWidgets(QWidget* window);

@@ -1,0 +1,385 @@
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "gui_wait.h"
+#include "job/cancellation.h"
+#include "window_children.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The requests the fake jobs were handed, from the job threads.
+class JobLog {
+public:
+    void add(const JobRequest& request)
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+    }
+    std::vector<JobRequest> requests() const
+    {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<JobRequest> requests_;
+};
+
+// Holds a fake job until the test opens it; a stop request also ends the wait.
+class Gate {
+public:
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            opened_ = true;
+        }
+        changed_.notify_all();
+    }
+    void wait(std::stop_token stop)
+    {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait(lock, stop, [this] { return opened_; })) {
+            throw JobCancelled();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    bool opened_ = false;
+};
+
+// Waits on the test's thread without running its events, so no status write is applied.
+bool waitWithoutEvents(const std::atomic<bool>& flag)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!flag && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    return flag;
+}
+
+// Widgets of a window under test, and the replaced choosers' next answers.
+struct Driver {
+    explicit Driver(MainWindow& window) : window(window)
+    {
+        window.setFolderChooser([this](QWidget* parent) {
+            parents.push_back(parent);
+            return nextFolder;
+        });
+        window.setMusicChooser([this](QWidget* parent) {
+            parents.push_back(parent);
+            return nextMusic;
+        });
+    }
+    void chooseFolder(const QString& path)
+    {
+        nextFolder = path;
+        child<QPushButton>(window, "b1")->click();
+    }
+    void chooseMusic(const QString& path)
+    {
+        nextMusic = path;
+        child<QPushButton>(window, "b8")->click();
+    }
+    void start(const QString& seconds)
+    {
+        child<QLineEdit>(window, "e1")->setText(seconds);
+        child<QPushButton>(window, "b2")->click();
+    }
+    bool waitUntilIdle()
+    {
+        return processEventsUntil(
+            [this] { return !window.busy() && child<QPushButton>(window, "b2")->isEnabled(); });
+    }
+    QStringList entries(const char* list) const
+    {
+        QStringList shown;
+        const auto* box = child<QListWidget>(window, list);
+        for (int row = 0; row < box->count(); ++row) {
+            shown << box->item(row)->text();
+        }
+        return shown;
+    }
+
+    MainWindow& window;
+    QString nextFolder;
+    QString nextMusic;
+    std::vector<QWidget*> parents;
+};
+
+struct ClickCase {
+    QString seconds;
+    QString folder;
+    QString music;
+    bool portrait;
+    JobRequest expected;
+};
+
+TEST(StartClick, HandsTheJobTheInputsAsReadAtTheClick)
+{
+    const QString quoted = QStringLiteral("/home/ann/\"best\" 'of' pics");
+    const QString chinese = QStringLiteral("/home/ann/图片 假期/2023 夏天");
+    const QString music = QStringLiteral("/home/ann/音乐/it's \"歌 曲\".mp3");
+    const std::vector<ClickCase> cases = {
+        {"10", "/tmp/my pics", "", false, {10, "/tmp/my pics", "", 0}},
+        {"12.7", quoted, music, true, {12, quoted.toStdString(), music.toStdString(), 1}},
+        {" 7 ", chinese, "", false, {7, chinese.toStdString(), "", 0}},
+        {"-3.5", "", "", true, {-3, "", "", 1}},
+        {"0", chinese, music, false, {0, chinese.toStdString(), music.toStdString(), 0}},
+        {"-4", "/p", "", true, {-4, "/p", "", 1}},
+    };
+    JobLog log;
+    MainWindow window(
+        [&](const JobRequest& request, StatusChannel&, std::stop_token) { log.add(request); });
+    Driver driver(window);
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.seconds.toStdString() + " | " + c.folder.toStdString());
+        driver.chooseFolder(c.folder);
+        driver.chooseMusic(c.music);
+        EXPECT_EQ(driver.entries("ls1"),
+                  c.folder.isEmpty() ? QStringList() : QStringList{c.folder});
+        EXPECT_EQ(driver.entries("ls2"), c.music.isEmpty() ? QStringList() : QStringList{c.music});
+        child<QRadioButton>(window, c.portrait ? "r2" : "r1")->click();
+        const std::size_t jobsBefore = log.requests().size();
+
+        driver.start(c.seconds);
+        ASSERT_TRUE(driver.waitUntilIdle());
+
+        const auto requests = log.requests();
+        ASSERT_EQ(requests.size(), jobsBefore + 1);
+        EXPECT_EQ(requests.back().videotime, c.expected.videotime);
+        EXPECT_EQ(requests.back().orpicsdir, c.expected.orpicsdir);
+        EXPECT_EQ(requests.back().musicpath, c.expected.musicpath);
+        EXPECT_EQ(requests.back().colorx, c.expected.colorx);
+    }
+    for (QWidget* parent : driver.parents) {
+        EXPECT_EQ(parent, &window) << "a chooser is not modal over the window";
+    }
+}
+
+TEST(StartClick, AnUnreadableDurationStartsNothingAndChangesNothing)
+{
+    JobLog log;
+    MainWindow window(
+        [&](const JobRequest& request, StatusChannel&, std::stop_token) { log.add(request); });
+    Driver driver(window);
+    driver.chooseFolder("/pics");
+    for (const QString& text : {QString(), QStringLiteral("abc"), QStringLiteral("10a"),
+                                QStringLiteral("inf"), QStringLiteral("2147483648")}) {
+        SCOPED_TRACE(text.toStdString());
+        driver.start(text);
+        EXPECT_FALSE(window.busy());
+        EXPECT_TRUE(child<QPushButton>(window, "b2")->isEnabled());
+        EXPECT_EQ(child<QLineEdit>(window, "e1")->text(), text);
+    }
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_TRUE(log.requests().empty());
+    EXPECT_EQ(driver.entries("ls1"), QStringList{"/pics"});
+    EXPECT_EQ(child<QLabel>(window, "lalert")->text(), QStringLiteral("请按步骤开始~"));
+    EXPECT_EQ(child<QLabel>(window, "lp1")->text(), QStringLiteral("当前进度0%"));
+    EXPECT_EQ(child<QProgressBar>(window, "p1")->value(), 0);
+}
+
+TEST(Choosers, ANewChoiceReplacesTheOldAndACancelEmptiesIt)
+{
+    JobLog log;
+    MainWindow window(
+        [&](const JobRequest& request, StatusChannel&, std::stop_token) { log.add(request); });
+    Driver driver(window);
+
+    driver.chooseFolder("/first pics");
+    driver.chooseFolder("/second \"pics\"");
+    EXPECT_EQ(driver.entries("ls1"), QStringList{"/second \"pics\""});
+    driver.chooseMusic("/a.mp3");
+    driver.chooseMusic("/b c.mp3");
+    EXPECT_EQ(driver.entries("ls2"), QStringList{"/b c.mp3"});
+
+    driver.chooseFolder("");
+    driver.chooseMusic("");
+    EXPECT_TRUE(driver.entries("ls1").isEmpty());
+    EXPECT_TRUE(driver.entries("ls2").isEmpty());
+
+    driver.start("5");
+    ASSERT_TRUE(driver.waitUntilIdle());
+    ASSERT_EQ(log.requests().size(), 1u);
+    EXPECT_EQ(log.requests().front().orpicsdir, "");
+    EXPECT_EQ(log.requests().front().musicpath, "");
+}
+
+TEST(BusyWindow, StartsNoSecondJobAndKeepsInputChangesFromTheRunningOne)
+{
+    JobLog log;
+    Gate gate;
+    MainWindow window([&](const JobRequest& request, StatusChannel&, std::stop_token stop) {
+        gate.wait(stop);
+        log.add(request);  // read only now, after the window's inputs have changed
+    });
+    Driver driver(window);
+    driver.chooseFolder("/before");
+    driver.start("10");
+    ASSERT_TRUE(window.busy());
+    auto* b2 = child<QPushButton>(window, "b2");
+    EXPECT_FALSE(b2->isEnabled());
+
+    driver.chooseFolder("/after");
+    child<QRadioButton>(window, "r2")->click();
+    driver.start("20");
+    window.startClick();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(b2->isEnabled());
+
+    gate.open();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    ASSERT_EQ(log.requests().size(), 1u);
+    EXPECT_EQ(log.requests().front().videotime, 10);
+    EXPECT_EQ(log.requests().front().orpicsdir, "/before");
+    EXPECT_EQ(log.requests().front().colorx, 0);
+
+    driver.start("20");
+    ASSERT_TRUE(driver.waitUntilIdle());
+    ASSERT_EQ(log.requests().size(), 2u);
+    EXPECT_EQ(log.requests().back().videotime, 20);
+    EXPECT_EQ(log.requests().back().orpicsdir, "/after");
+    EXPECT_EQ(log.requests().back().colorx, 1);
+}
+
+TEST(BusyWindow, AFailedJobKeepsItsLastStatusAndTheNextStartIsAccepted)
+{
+    JobLog log;
+    MainWindow window([&](const JobRequest& request, StatusChannel& status, std::stop_token) {
+        log.add(request);
+        status.setAlertx("图片处理~");
+        status.setProg1(30);
+        throw std::runtime_error("a picture could not be read");
+    });
+    Driver driver(window);
+    driver.start("1");
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(child<QLabel>(window, "lalert")->text(), QStringLiteral("图片处理~"));
+    EXPECT_EQ(child<QProgressBar>(window, "p1")->value(), 30);
+
+    driver.start("2");
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(log.requests().size(), 2u);
+}
+
+TEST(StatusWrites, AreShownOnTheWindowThreadInOrderBeforeTheWriterGoesOn)
+{
+    struct Shown {
+        int bar;
+        QString alert;
+        QString progress;
+    };
+    constexpr int kSteps = 50;
+    std::mutex mutex;
+    std::vector<Shown> shown;
+    std::vector<std::string> faults;
+    MainWindow window([&](const JobRequest&, StatusChannel& status, std::stop_token) {
+        for (int step = 1; step <= kSteps; ++step) {
+            status.setAlertx("第" + std::to_string(step) + "步");
+            status.setProg1(step * 2);
+            std::lock_guard lock(mutex);
+            if (shown.empty() || shown.back().bar != step * 2) {
+                faults.push_back("prog1=" + std::to_string(step * 2) + " not on view yet");
+            }
+            status.setLprog1(progressText(step * 2));
+        }
+    });
+    auto* p1 = child<QProgressBar>(window, "p1");
+    auto* lp1 = child<QLabel>(window, "lp1");
+    auto* lalert = child<QLabel>(window, "lalert");
+    QObject::connect(p1, &QProgressBar::valueChanged, [&](int value) {
+        std::lock_guard lock(mutex);
+        if (QThread::currentThread() != p1->thread()) {
+            faults.push_back("a write was applied off the window thread");
+        }
+        shown.push_back({value, lalert->text(), lp1->text()});
+    });
+
+    Driver driver(window);
+    driver.start("3");
+    ASSERT_TRUE(driver.waitUntilIdle());
+
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    ASSERT_EQ(shown.size(), std::size_t{kSteps});
+    for (int step = 1; step <= kSteps; ++step) {
+        const Shown& at = shown[step - 1];
+        EXPECT_EQ(at.bar, step * 2);
+        EXPECT_EQ(at.alert, QString::fromStdString("第" + std::to_string(step) + "步"));
+        EXPECT_EQ(at.progress, QString::fromStdString(progressText((step - 1) * 2)));
+    }
+    EXPECT_EQ(lp1->text(), QStringLiteral("当前进度100%"));
+}
+
+TEST(ClosingTheWindow, EndsAJobWaitingInAStatusWrite)
+{
+    std::atomic<bool> writing{false};
+    std::atomic<bool> returned{false};
+    std::atomic<bool> cancelled{false};
+    auto window = std::make_unique<MainWindow>(
+        [&](const JobRequest&, StatusChannel& status, std::stop_token) {
+            writing = true;
+            try {
+                status.setAlertx("清理文件残留~");
+                returned = true;
+            } catch (const JobCancelled&) {
+                cancelled = true;
+                throw;
+            }
+        });
+    child<QPushButton>(*window, "b2")->click();
+    // From here on the window thread runs no events, so the write is never applied.
+    ASSERT_TRUE(waitWithoutEvents(writing));
+    std::this_thread::sleep_for(20ms);  // most likely inside the write's wait by now
+
+    window.reset();
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(returned);
+}
+
+TEST(ClosingTheWindow, EndsAJobInAPause)
+{
+    std::atomic<bool> pausing{false};
+    std::atomic<bool> cancelled{false};
+    MainWindow window([&](const JobRequest&, StatusChannel&, std::stop_token stop) {
+        pausing = true;
+        try {
+            interruptiblePause(stop)(3600);
+        } catch (const JobCancelled&) {
+            cancelled = true;
+            throw;
+        }
+    });
+    window.show();
+    child<QPushButton>(window, "b2")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return pausing.load(); }));
+
+    window.close();
+    ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
+    EXPECT_TRUE(cancelled);
+}
+
+}  // namespace
