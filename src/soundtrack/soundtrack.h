@@ -14,7 +14,9 @@ enum class SoundtrackOutcome { merged, failed };
 // Gives the silent video at videopath a soundtrack cut from musicpath with the ffmpeg
 // program of the working folder, leaving newvideodir/final.mp4. Writes "开始添加音乐~"
 // and then "添加完成~", or "添加音乐失败~" when no merged video came of it, in which case
-// the silent video is kept. Ends every process it started before it returns.
+// the silent video is kept and the reason goes to *env.err. Ends every process it started
+// before it returns or throws. Throws after "开始添加音乐~" when the cut length cannot be
+// formed, and JobCancelled once env.stop is requested.
 SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
                                 const std::string& workingFolder, const std::string& newvideodir,
                                 const std::string& videopath, StatusChannel& status,

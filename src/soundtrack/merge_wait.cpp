@@ -1,0 +1,48 @@
+#include "soundtrack/merge_wait.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+constexpr std::chrono::milliseconds kMissingFilePoll{100};
+
+std::optional<std::uintmax_t> readSize(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return size;
+}
+
+}  // namespace
+
+void waitForMerge(const std::string& finalvideopath, ChildProcess& merge, const PauseFn& pause,
+                  const std::stop_token& stop)
+{
+    std::optional<std::uintmax_t> previous;
+    for (;;) {
+        throwIfStopped(stop);
+        auto size = readSize(finalvideopath);
+        if (!size) {
+            if (!merge.waitForExit(kMissingFilePoll)) {
+                continue;
+            }
+            // The merge may have made the file just before it exited.
+            size = readSize(finalvideopath);
+            if (!size) {
+                return;
+            }
+        }
+        if (previous && *size == *previous) {
+            return;
+        }
+        previous = size;
+        pause(kMergeInterval);
+    }
+}

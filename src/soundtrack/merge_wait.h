@@ -1,0 +1,17 @@
+#pragma once
+
+#include <stop_token>
+#include <string>
+
+#include "job/cancellation.h"
+#include "job/child_process.h"
+
+inline constexpr double kMergeInterval = 4.0;
+
+// Waits for the merge writing finalvideopath: returns on the first two readings of the
+// file's size, kMergeInterval apart, that agree. A missing file is no reading; while it is
+// missing the merge process is watched instead of pausing, and the wait gives up once the
+// merge has exited (or never started) without making the file. Throws JobCancelled when
+// stop is requested.
+void waitForMerge(const std::string& finalvideopath, ChildProcess& merge, const PauseFn& pause,
+                  const std::stop_token& stop);

@@ -1,0 +1,167 @@
+// The stage with the system's real ffmpeg, on music and a silent video made here.
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include "soundtrack_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One AAC frame at 44.1 kHz is 23 ms, one MP3 frame 26 ms.
+constexpr double kOneFrame = 0.027;
+
+// The recorded pauses of a run that went through: 1 s after the cut, one 2.5 s settle
+// interval, one 4 s merge interval (a second one when the merge was still writing at the
+// first reading) and the 2.5 s pause before the merge is ended.
+void expectPausesOfAMergedRun(const std::vector<double>& pauses)
+{
+    ASSERT_GE(pauses.size(), 4u);
+    ASSERT_LE(pauses.size(), 5u);
+    std::vector<double> expected{1.0, 2.5};
+    expected.insert(expected.end(), pauses.size() - 3, 4.0);
+    expected.push_back(2.5);
+    EXPECT_EQ(pauses, expected);
+}
+
+struct MusicCase {
+    const char* name;
+    std::string file;
+    int musicSeconds;
+    double soundtrackSeconds;
+    double tolerance;
+};
+
+void PrintTo(const MusicCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SoundtrackWithFfmpeg : public testing::TestWithParam<MusicCase> {};
+
+}  // namespace
+
+TEST_P(SoundtrackWithFfmpeg, LeavesTheVideoWithTheCutMusicAlone)
+{
+    const MusicCase& c = GetParam();
+    SoundtrackStage stage;
+    linkRealFfmpeg(stage.work);
+    const fs::path music = stage.work / "music folder" / c.file;
+    fs::create_directories(music.parent_path());
+    makeMusic(music, c.musicSeconds);
+    makeSilentVideo(stage.videopath(), 10);
+    const std::string silentVideo = videoStreamMd5(stage.videopath());
+    ASSERT_EQ(silentVideo.rfind("MD5=", 0), 0u) << silentVideo;
+    // A 4 s pause gives the concurrent merge all the time it needs.
+    stage.onPause = [](double seconds) {
+        if (seconds == 4.0) {
+            waitForChildFfmpegs();
+        }
+    };
+
+    EXPECT_EQ(stage.run(10, music.string()), SoundtrackOutcome::merged);
+
+    const fs::path finalVideo = fs::path(stage.newvideodir()) / "final.mp4";
+    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"final.mp4"});
+    EXPECT_EQ(videoStreamMd5(finalVideo), silentVideo);
+    const auto audio = audioStreams(finalVideo);
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(audio[0].codec, "aac");
+    EXPECT_NEAR(audio[0].seconds, c.soundtrackSeconds, c.tolerance);
+    EXPECT_EQ(stage.status.writes,
+              (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加完成~"}));
+    expectPausesOfAMergedRun(stage.work.pauses);
+    EXPECT_EQ(stage.work.out.str(), "");
+    EXPECT_EQ(stage.work.err.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Music, SoundtrackWithFfmpeg,
+    testing::Values(MusicCase{"Mp3LongerThanTheVideoIsCutToOneSecondMore", "music.mp3", 30, 11.0,
+                              kOneFrame},
+                    // Stream-copying a whole MP3 drops its encoder priming, about 0.1 s at the
+                    // start; the point is that 5 s are neither looped nor padded to 11 s.
+                    MusicCase{"Mp3ShorterThanTheVideoIsNotRepeated", "short.mp3", 5, 5.0, 0.15},
+                    MusicCase{"PathWithBlanksQuotesAndChineseIsOneArgument",
+                              "我的 'best' \"歌\" 曲.mp3", 30, 11.0, kOneFrame},
+                    MusicCase{"WavIsCutAgainIntoMp3", "music.wav", 30, 11.0, kOneFrame},
+                    MusicCase{"M4aIsCutAgainIntoMp3", "music.m4a", 30, 11.0, kOneFrame}),
+    [](const testing::TestParamInfo<MusicCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+enum class Fault { textAsMusic, noFfmpeg, emptyMerge };
+
+struct FailureCase {
+    const char* name;
+    Fault fault;
+    std::vector<double> pauses;
+    const char* reason;  // "{ffmpeg}" stands for the path of the working folder's ffmpeg
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SoundtrackFailure : public testing::TestWithParam<FailureCase> {};
+
+}  // namespace
+
+TEST_P(SoundtrackFailure, KeepsTheSilentVideoAndSaysSo)
+{
+    const FailureCase& c = GetParam();
+    SoundtrackStage stage;
+    fs::path music = stage.work / "music.mp3";
+    switch (c.fault) {
+        case Fault::textAsMusic:
+            linkRealFfmpeg(stage.work);
+            music = stage.work / "notes.txt";
+            std::ofstream(music) << "not music at all\n";
+            break;
+        case Fault::noFfmpeg:
+            makeMusic(music, 5);
+            break;
+        case Fault::emptyMerge:
+            writeStandInFfmpeg(stage.work, "printf cut > \"$out\"", ": > \"$out\"");
+            break;
+    }
+    makeSilentVideo(stage.videopath(), 2);
+    const std::string silentVideo = readFile(stage.videopath());
+
+    EXPECT_EQ(stage.run(10, music.string()), SoundtrackOutcome::failed);
+
+    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
+    EXPECT_EQ(readFile(stage.videopath()), silentVideo);
+    EXPECT_EQ(stage.status.writes,
+              (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加音乐失败~"}));
+    EXPECT_EQ(stage.work.pauses, c.pauses);
+    std::string reason = c.reason;
+    if (const auto at = reason.find("{ffmpeg}"); at != std::string::npos) {
+        reason.replace(at, 8, (stage.work / "ffmpeg").string());
+    }
+    EXPECT_EQ(stage.work.err.str(),
+              "vexilo: adding the music failed: " + reason + " (music: " + music.string() + ")\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SoundtrackFailure,
+                         testing::Values(FailureCase{"TextFilePickedAsMusic",
+                                                     Fault::textAsMusic,
+                                                     {1.0, 2.5},
+                                                     "ffmpeg could not cut the music"},
+                                         FailureCase{"NoFfmpegInTheWorkingFolder",
+                                                     Fault::noFfmpeg,
+                                                     {1.0, 2.5},
+                                                     "cannot start {ffmpeg}"},
+                                         FailureCase{"MergeLeavesAnEmptyFile",
+                                                     Fault::emptyMerge,
+                                                     {1.0, 2.5, 4.0, 2.5},
+                                                     "ffmpeg left no final.mp4"}),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -1,0 +1,210 @@
+#include "soundtrack_support.h"
+
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <QProcess>
+#include <QStringList>
+#include <opencv2/videoio.hpp>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+SoundtrackStage::SoundtrackStage()
+{
+    fs::create_directories(newvideodir());
+}
+
+SoundtrackOutcome SoundtrackStage::run(int videotime, const std::string& musicpath)
+{
+    JobEnvironment env = work.env();
+    env.pause = [this, record = env.pause](double seconds) {
+        record(seconds);
+        if (onPause) {
+            onPause(seconds);
+        }
+    };
+    env.stop = stop.get_token();
+    return addSoundtrack(videotime, musicpath, work.str(), newvideodir(), videopath(), status, env);
+}
+
+void linkRealFfmpeg(const TempWorkFolder& work)
+{
+    fs::create_symlink(kSystemFfmpeg, work / "ffmpeg");
+}
+
+std::string runTool(const std::string& program, const std::vector<std::string>& arguments)
+{
+    QStringList args;
+    for (const auto& argument : arguments) {
+        args << QString::fromStdString(argument);
+    }
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QString::fromStdString(program), args);
+    if (!process.waitForFinished(60000)) {
+        throw std::runtime_error("cannot run " + program);
+    }
+    return process.readAllStandardOutput().toStdString();
+}
+
+void makeMusic(const fs::path& file, int seconds)
+{
+    runTool(kSystemFfmpeg,
+            {"-v", "error", "-f", "lavfi", "-i",
+             "sine=frequency=440:duration=" + std::to_string(seconds), file.string()});
+    if (!fs::exists(file)) {
+        throw std::runtime_error("cannot make the music " + file.string());
+    }
+}
+
+void makeSilentVideo(const fs::path& file, int seconds)
+{
+    constexpr int kFps = 25;
+    cv::VideoWriter writer(file.string(), cv::VideoWriter::fourcc('D', 'I', 'V', 'X'), kFps,
+                           cv::Size(64, 36));
+    if (!writer.isOpened()) {
+        throw std::runtime_error("cannot write the video " + file.string());
+    }
+    for (int frame = 0; frame < seconds * kFps; ++frame) {
+        writer.write(cv::Mat(36, 64, CV_8UC3, cv::Scalar(frame % 256, 255 - frame % 256, 90)));
+    }
+}
+
+std::string videoStreamMd5(const fs::path& file)
+{
+    return runTool(kSystemFfmpeg, {"-v", "error", "-i", file.string(), "-map", "0:v", "-c", "copy",
+                                   "-f", "md5", "-"});
+}
+
+std::vector<AudioStream> audioStreams(const fs::path& file)
+{
+    std::istringstream lines(
+        runTool(kSystemFfprobe, {"-v", "error", "-select_streams", "a", "-show_entries",
+                                 "stream=codec_name,duration", "-of", "csv=p=0", file.string()}));
+    std::vector<AudioStream> streams;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto comma = line.find(',');
+        if (comma == std::string::npos) {
+            continue;
+        }
+        streams.push_back({line.substr(0, comma), std::stod(line.substr(comma + 1))});
+    }
+    return streams;
+}
+
+namespace {
+
+bool childFfmpegRunning()
+{
+    const std::string parent = std::to_string(getpid());
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        if (!std::getline(stat, text)) {
+            continue;
+        }
+        // "pid (comm) state ppid ...": comm may hold blanks, so read after its last ')'.
+        std::istringstream rest(text.substr(text.rfind(')') + 1));
+        std::string state;
+        std::string ppid;
+        rest >> state >> ppid;
+        std::error_code error;
+        if (ppid == parent && fs::read_symlink(entry.path() / "exe", error) == kSystemFfmpeg) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void waitForChildFfmpegs()
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (childFfmpegRunning() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+namespace {
+
+std::string quoted(const fs::path& path)
+{
+    return "'" + path.string() + "'";  // test folders hold no single quote
+}
+
+}  // namespace
+
+void writeStandInFfmpeg(const TempWorkFolder& work, const std::string& cutBody,
+                        const std::string& mergeBody)
+{
+    const auto script = work / "ffmpeg";
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << "pidfile=" << quoted(pidFile(work)) << "\n"
+                          << "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> "
+                          << quoted(work / "runs.log") << "\n"
+                          << "printf '\\n' >> " << quoted(work / "runs.log") << "\n"
+                          << "for out; do :; done\n"
+                          << "[ -e \"$out\" ] && exit 1\n"
+                          << "case \"$out\" in\n"
+                          << "*/output.mp3) " << cutBody << " ;;\n"
+                          << "*/final.mp4) " << mergeBody << " ;;\n"
+                          << "esac\n";
+    fs::permissions(script, fs::perms::owner_all);
+}
+
+std::vector<std::vector<std::string>> loggedRuns(const TempWorkFolder& work)
+{
+    std::istringstream lines(readFile(work / "runs.log"));
+    std::vector<std::vector<std::string>> runs;
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> arguments;
+        std::istringstream fields(line);
+        std::string argument;
+        while (std::getline(fields, argument, '\0')) {
+            arguments.push_back(argument);
+        }
+        runs.push_back(arguments);
+    }
+    return runs;
+}
+
+fs::path pidFile(const TempWorkFolder& work)
+{
+    return work / "ffmpeg.pid";
+}
+
+pid_t waitForPid(const TempWorkFolder& work)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::istringstream text(readFile(pidFile(work)));
+        pid_t pid = -1;
+        if (text >> pid && text.peek() == '\n') {
+            return pid;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+}
+
+bool processGone(pid_t pid)
+{
+    return pid > 0 && kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+std::string readFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
