@@ -2,8 +2,40 @@
 
 #include <stdexcept>
 
-void encodeVideo(const std::string&, const std::string&, long long, int,
-                 const std::optional<FrameSize>&, const PauseFn&, const std::stop_token&)
+#include <opencv2/videoio.hpp>
+
+#include "job/file_helpers.h"
+#include "job/frame_reader.h"
+
+namespace {
+
+constexpr double kAfterReleasePause = 1.0;
+
+}  // namespace
+
+void encodeVideo(const std::string& workingFolder, const std::string& newvideodir,
+                 long long frameCount, int framesPerSecond,
+                 const std::optional<FrameSize>& frameSize, const PauseFn& pause,
+                 const std::stop_token& stop)
 {
-    throw std::runtime_error("video encoding is not built yet");
+    if (!frameSize) {
+        throw std::runtime_error(
+            "no picture was fitted, so there is no frame size for the video in " + newvideodir);
+    }
+    const std::string videopath = newvideodir + "/finalcut.mp4";
+    // Whether the writer opened and whether it took each frame go unchecked: whatever it
+    // leaves at videopath is the result.
+    cv::VideoWriter writer(videopath, cv::VideoWriter::fourcc('D', 'I', 'V', 'X'), framesPerSecond,
+                           cv::Size(frameSize->width, frameSize->height));
+
+    FrameReadAhead frames(workingFolder, frameCount);
+    for (long long k = 1; k <= frameCount; ++k) {
+        const cv::Mat frame = frames.next();
+        throwIfStopped(stop);
+        writer.write(frame);
+    }
+    writer.release();
+
+    pause(kAfterReleasePause);
+    waitSettled(videopath, pause);
 }

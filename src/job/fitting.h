@@ -8,8 +8,27 @@
 
 // The stem of a picture's file name: its last path component without the last suffix,
 // where a suffix counts only when its dot is neither the first nor the last character
-// ("a.b.jpg" -> "a.b", "noext" -> "noext", ".jpg" -> ".jpg").
+// ("a.b.jpg" -> "a.b", "noext" -> "noext", ".jpg" -> ".jpg", "x." -> "x.").
 std::string pictureStem(const std::string& imagename);
+
+// Which side of the frame the scaled picture spans: the width in portrait (makeimg),
+// the height in landscape (makeimg2).
+enum class FitSide { width, height };
+
+// Where the scaled picture lands on a W x H frame, in pixels.
+struct ForegroundBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ForegroundBox&) const = default;
+};
+
+// The foreground of a pw x ph picture: the fixed side equals the frame's; the other is
+// trunc(frame side * picture side / other picture side), the product taken exactly and
+// divided in double precision, capped at the frame's side and centred (the odd pixel of
+// the free space goes below or to the right). The computed side may be 0.
+ForegroundBox foregroundBox(FitSide side, int W, int H, int pw, int ph);
 
 // Portrait: fits the picture to the frame's width W over a blurred copy of itself
 // stretched to W x H, and saves it as workingFolder/midpics/<stem>.png.

@@ -1,27 +1,72 @@
 #include "job/schedule.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
-std::vector<std::string> listFittedPictures(const std::string&)
+namespace fs = std::filesystem;
+
+std::vector<std::string> listFittedPictures(const std::string& picsdir)
 {
-    throw std::runtime_error("not built yet");
+    std::vector<std::string> pictures;
+    std::error_code error;
+    for (fs::directory_iterator entry(picsdir, error), end; !error && entry != end;
+         entry.increment(error)) {
+        pictures.push_back(picsdir + "/" + entry->path().filename().string());
+    }
+    if (error) {
+        throw std::runtime_error("cannot list the fitted pictures in " + picsdir + ": " +
+                                 error.message());
+    }
+    return pictures;
 }
+
 std::mt19937_64& scheduleGenerator()
 {
-    static std::mt19937_64 g;
-    return g;
+    static std::mt19937_64 generator = [] {
+        std::random_device entropy;
+        std::seed_seq seed{entropy(), entropy(), entropy(), entropy()};
+        return std::mt19937_64(seed);
+    }();
+    return generator;
 }
-std::vector<int> secondsPerPicture(std::size_t, int, std::mt19937_64&)
+
+std::vector<int> secondsPerPicture(std::size_t pictureCount, int videotime, std::mt19937_64& rng)
 {
-    throw std::runtime_error("not built yet");
+    if (videotime <= 0) {
+        return {};
+    }
+    if (static_cast<std::size_t>(videotime) <= pictureCount) {
+        return std::vector<int>(static_cast<std::size_t>(videotime), 1);
+    }
+    if (pictureCount == 0) {
+        throw std::runtime_error("there is no fitted picture to show for the " +
+                                 std::to_string(videotime) + " seconds of the video");
+    }
+    std::vector<int> seconds(pictureCount, 1);
+    std::uniform_int_distribution<std::size_t> draw(0, pictureCount - 1);
+    for (auto extra = static_cast<std::size_t>(videotime) - pictureCount; extra > 0; --extra) {
+        ++seconds[draw(rng)];
+    }
+    return seconds;
 }
-FrameList makeFrameList(const std::vector<std::string>&, const std::vector<int>&, int)
+
+FrameList makeFrameList(const std::vector<std::string>& picsList, const std::vector<int>& seconds,
+                        int framesPerSecond)
 {
-    return {};
+    FrameList frames;
+    frames.reserve(seconds.size());
+    for (std::size_t k = 0; k < seconds.size(); ++k) {
+        frames.push_back({picsList.at(k), static_cast<long long>(seconds[k]) * framesPerSecond});
+    }
+    return frames;
 }
-long long frameCount(const FrameList&)
+
+long long frameCount(const FrameList& frames)
 {
-    return 0;
+    long long count = 0;
+    for (const FrameRun& run : frames) {
+        count += run.frames;
+    }
+    return count;
 }
-void ensureSpaceForFrameFiles(const FrameList&, const std::string&) {}
-void writeFrameFiles(const FrameList&, const std::string&, const std::stop_token&) {}

@@ -129,7 +129,8 @@ TEST(MainWindowSizes, WidthsCountAverageCharactersOfTheWidgetsOwnFont)
     const QWidget* b1 = child<QWidget>(window, "b1");
     const QWidget* b8 = child<QWidget>(window, "b8");
     EXPECT_EQ(b1->width() - b8->width(),
-              15 * (b1->fontMetrics().horizontalAdvance(QLatin1Char('0')) - b8->fontMetrics().horizontalAdvance(QLatin1Char('0'))));
+              15 * (b1->fontMetrics().horizontalAdvance(QLatin1Char('0')) -
+                    b8->fontMetrics().horizontalAdvance(QLatin1Char('0'))));
     EXPECT_EQ(child<QWidget>(window, "p1")->width(), 100);
 }
 

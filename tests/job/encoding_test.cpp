@@ -1,1 +1,164 @@
+#include <filesystem>
+#include <stop_token>
+
 #include <gtest/gtest.h>
+#include <opencv2/videoio.hpp>
+
+#include "job/cancellation.h"
+#include "job/encoding.h"
+#include "support/temp_work_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Twelve colours far apart from each other (BGR).
+const cv::Scalar kPalette[] = {
+    {0, 0, 255},     {0, 255, 0}, {255, 0, 0},   {0, 255, 255}, {255, 0, 255}, {255, 255, 0},
+    {255, 255, 255}, {0, 0, 0},   {0, 128, 255}, {128, 0, 255}, {255, 128, 0}, {128, 128, 128},
+};
+
+struct Video {
+    cv::Size size;
+    std::vector<cv::Scalar> meanColours;  // one per frame
+};
+
+Video readVideo(const fs::path& file)
+{
+    cv::VideoCapture capture(file.string(), cv::CAP_FFMPEG);
+    Video video;
+    cv::Mat frame;
+    while (capture.read(frame)) {
+        video.size = frame.size();
+        video.meanColours.push_back(cv::mean(frame));
+    }
+    return video;
+}
+
+bool near(const cv::Scalar& a, const cv::Scalar& b)
+{
+    constexpr double kCodecTolerance = 24;
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(a[c] - b[c]) > kCodecTolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class Encoding : public ::testing::Test {
+protected:
+    Encoding()
+    {
+        fs::create_directory(work / "newpics");
+        fs::create_directory(work / "newvideo");
+    }
+
+    void writeFrame(int k, const cv::Scalar& colour, cv::Size size = {36, 64})
+    {
+        writeSolidPicture(work / "newpics" / (std::to_string(k) + ".png"), size.width, size.height,
+                          colour);
+    }
+
+    void encode(long long frames, std::optional<FrameSize> frameSize = FrameSize{36, 64},
+                std::stop_token stop = {})
+    {
+        encodeVideo(
+            work.str(), (work / "newvideo").string(), frames, 25, frameSize,
+            [this](double seconds) { work.pauses.push_back(seconds); }, stop);
+    }
+
+    fs::path video() const { return work / "newvideo" / "finalcut.mp4"; }
+
+    TempWorkFolder work;
+};
+
+}  // namespace
+
+// Frames are read in numeric order (10 after 9, not after 1), a solid-colour file whose
+// bytes differ from its neighbour's only in the colour still gives its own frame, and
+// numbered files beyond the frame count stay out.
+TEST_F(Encoding, WritesFramesOneToNInNumericOrder)
+{
+    for (int k = 1; k <= 12; ++k) {
+        writeFrame(k, kPalette[k - 1]);
+    }
+    writeFrame(13, kPalette[0]);
+
+    encode(12);
+
+    const Video result = readVideo(video());
+    EXPECT_EQ(result.size, cv::Size(36, 64));
+    ASSERT_EQ(result.meanColours.size(), 12u);
+    for (int k = 1; k <= 12; ++k) {
+        EXPECT_TRUE(near(result.meanColours[k - 1], kPalette[k - 1]))
+            << "frame " << k << ": " << result.meanColours[k - 1];
+    }
+    EXPECT_EQ(work.pauses, (std::vector<double>{1.0, 2.5}));
+}
+
+TEST_F(Encoding, RunsOfCopiesGiveRunsOfEqualFrames)
+{
+    const int colourOf[] = {0, 0, 0, 1, 1, 0, 2, 2, 2, 2};
+    for (int k = 1; k <= 10; ++k) {
+        writeFrame(k, kPalette[colourOf[k - 1]]);
+    }
+
+    encode(10);
+
+    const Video result = readVideo(video());
+    ASSERT_EQ(result.meanColours.size(), 10u);
+    for (int k = 1; k <= 10; ++k) {
+        EXPECT_TRUE(near(result.meanColours[k - 1], kPalette[colourOf[k - 1]])) << "frame " << k;
+    }
+}
+
+TEST_F(Encoding, LandscapeFramesHaveTheTurnedSize)
+{
+    for (int k = 1; k <= 3; ++k) {
+        writeFrame(k, kPalette[k], {64, 36});
+    }
+    encode(3, FrameSize{64, 36});
+    const Video result = readVideo(video());
+    EXPECT_EQ(result.size, cv::Size(64, 36));
+    EXPECT_EQ(result.meanColours.size(), 3u);
+}
+
+// The writer is not asked whether it took a frame: a frame file that cannot be read is
+// passed over and the video goes on.
+TEST_F(Encoding, AMissingFrameFileIsPassedOver)
+{
+    for (int k : {1, 2, 4}) {
+        writeFrame(k, kPalette[k]);
+    }
+    encode(4);
+    const Video result = readVideo(video());
+    ASSERT_EQ(result.meanColours.size(), 3u);
+    EXPECT_TRUE(near(result.meanColours[2], kPalette[4]));
+}
+
+TEST_F(Encoding, NoFrameStillOpensAndReleasesTheWriter)
+{
+    encode(0);
+    EXPECT_TRUE(fs::is_regular_file(video()));
+    EXPECT_TRUE(readVideo(video()).meanColours.empty());
+    // The empty video's header has a size, so the settle wait reads it twice.
+    EXPECT_EQ(work.pauses, (std::vector<double>{1.0, 2.5}));
+}
+
+TEST_F(Encoding, NoFrameSizeThrowsBeforeAnyFile)
+{
+    writeFrame(1, kPalette[0]);
+    EXPECT_THROW(encode(1, std::nullopt), std::runtime_error);
+    EXPECT_TRUE(fs::is_empty(work / "newvideo"));
+    EXPECT_TRUE(work.pauses.empty());
+}
+
+TEST_F(Encoding, AStopRequestEndsTheEncoding)
+{
+    writeFrame(1, kPalette[0]);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(encode(1, FrameSize{36, 64}, stop.get_token()), JobCancelled);
+    EXPECT_TRUE(work.pauses.empty());
+}

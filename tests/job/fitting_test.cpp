@@ -1,1 +1,442 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stop_token>
+
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "job/backdrop_blur.h"
+#include "job/cancellation.h"
+#include "job/fitting.h"
+#include "support/temp_work_folder.h"
+
+namespace fs = std::filesystem;
+
+void PrintTo(const ForegroundBox& box, std::ostream* out)
+{
+    *out << "(" << box.x << ", " << box.y << ") " << box.width << " x " << box.height;
+}
+
+namespace {
+
+const cv::Vec3b kInner(40, 180, 60);  // BGR
+const cv::Vec3b kBorder(230, 30, 200);
+
+// A picture of one colour framed by another, so that its edges show where the foreground
+// lands. The frame is thick enough to survive any reduction in the tests.
+cv::Mat borderedPicture(int width, int height)
+{
+    const int bx = std::max(2, width * 8 / 100);
+    const int by = std::max(2, height * 8 / 100);
+    cv::Mat picture(height, width, CV_8UC3, cv::Scalar(kBorder[0], kBorder[1], kBorder[2]));
+    picture(cv::Rect(bx, by, width - 2 * bx, height - 2 * by))
+        .setTo(cv::Scalar(kInner[0], kInner[1], kInner[2]));
+    return picture;
+}
+
+cv::Mat noisePicture(int width, int height, int channels, unsigned seed)
+{
+    cv::Mat picture(height, width, CV_8UC(channels));
+    cv::theRNG().state = seed;
+    cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));
+    return picture;
+}
+
+void writePicture(const fs::path& file, const cv::Mat& picture)
+{
+    ASSERT_TRUE(cv::imwrite(file.string(), picture)) << file;
+}
+
+cv::Mat dropAlpha(const cv::Mat& picture)
+{
+    cv::Mat colour;
+    if (picture.channels() == 4) {
+        cv::cvtColor(picture, colour, cv::COLOR_BGRA2BGR);
+    } else {
+        colour = picture.clone();
+    }
+    return colour;
+}
+
+// The fitting done step by step on the whole frame: stretch and blur the picture as it is
+// stored (alpha included), drop the alpha, paste the scaled picture at the given box.
+cv::Mat referenceFit(const cv::Mat& source, int W, int H, const ForegroundBox& box)
+{
+    cv::Mat backdrop;
+    cv::Mat blurred;
+    cv::resize(source, backdrop, cv::Size(W, H));
+    cv::GaussianBlur(backdrop, blurred, cv::Size(0, 0), 40, 0);
+    cv::Mat canvas = dropAlpha(blurred);
+    cv::Mat foreground;
+    cv::resize(source, foreground, cv::Size(box.width, box.height));
+    dropAlpha(foreground).copyTo(canvas(cv::Rect(box.x, box.y, box.width, box.height)));
+    return canvas;
+}
+
+cv::Mat readFitted(const fs::path& file)
+{
+    return cv::imread(file.string(), cv::IMREAD_UNCHANGED);
+}
+
+bool samePixels(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+// The names of a folder's entries in the order the listing gives them.
+std::vector<std::string> listingOrder(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void fit(FitSide side, const fs::path& picture, int W, int H, const TempWorkFolder& work)
+{
+    if (side == FitSide::width) {
+        makeimg(picture.string(), W, H, work.str());
+    } else {
+        makeimg2(picture.string(), W, H, work.str());
+    }
+}
+
+}  // namespace
+
+TEST(PictureStem, DropsOnlyALastSuffixThatIsNeitherFirstNorLast)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/p/a.b.jpg", "a.b"}, {"/p/noext", "noext"},        {"/p/.jpg", ".jpg"},
+        {"/p/x.", "x."},       {"/p/dir.v2/photo", "photo"}, {"/p/图片 一.jpeg", "图片 一"},
+        {"a.png", "a"},
+    };
+    for (const auto& [imagename, stem] : cases) {
+        EXPECT_EQ(pictureStem(imagename), stem) << imagename;
+    }
+}
+
+TEST(FrameSize, PortraitKeepsTheTemplateAndLandscapeTurnsIt)
+{
+    EXPECT_EQ(frameSizeFor(1, 1080, 1920), (FrameSize{1080, 1920}));
+    EXPECT_EQ(frameSizeFor(0, 1080, 1920), (FrameSize{1920, 1080}));
+}
+
+TEST(ForegroundBox, OnFullSizeFramesTheComputedSideIsTruncatedCappedAndCentred)
+{
+    struct Case {
+        FitSide side;
+        int W, H, pw, ph;
+        ForegroundBox expected;
+    };
+    const Case cases[] = {
+        {FitSide::width, 1080, 1920, 4000, 3000, {0, 555, 1080, 810}},
+        {FitSide::height, 1920, 1080, 3000, 4000, {555, 0, 810, 1080}},
+        {FitSide::width, 1080, 1920, 1366, 768, {0, 656, 1080, 607}},
+        {FitSide::height, 1920, 1080, 720, 1280, {656, 0, 607, 1080}},
+        {FitSide::width, 1080, 1920, 1000, 3000, {0, 0, 1080, 1920}},
+        {FitSide::height, 1920, 1080, 4000, 1000, {0, 0, 1920, 1080}},
+        {FitSide::width, 1080, 1920, 500, 500, {0, 420, 1080, 1080}},
+        {FitSide::width, 1080, 1920, 1080, 1920, {0, 0, 1080, 1920}},
+        // The product must not overflow before the division.
+        {FitSide::width, 1080, 1920, 2000000000, 2000000000, {0, 420, 1080, 1080}},
+        // Computed sides that truncate to 0.
+        {FitSide::width, 1080, 1920, 1081, 1, {0, 960, 1080, 0}},
+        {FitSide::height, 1920, 1080, 1, 1081, {960, 0, 0, 1080}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(foregroundBox(c.side, c.W, c.H, c.pw, c.ph), c.expected)
+            << c.pw << " x " << c.ph << " in " << c.W << " x " << c.H;
+    }
+}
+
+// Frames a tenth of 1080 x 1920 (108 x 192 and 192 x 108), with the same arithmetic, on
+// real pixels: the foreground lands in the box and everything else is the blurred backdrop.
+TEST(Fitting, PlacesTheForegroundOverTheBlurredBackdrop)
+{
+    struct Case {
+        FitSide side;
+        int pw, ph;
+        ForegroundBox expected;
+    };
+    const Case cases[] = {
+        {FitSide::width, 400, 300, {0, 55, 108, 81}},    // odd free space: 55 above, 56 below
+        {FitSide::height, 300, 400, {55, 0, 81, 108}},   // bands left and right
+        {FitSide::width, 1366, 768, {0, 66, 108, 60}},   // 60.72... truncated
+        {FitSide::height, 720, 1280, {66, 0, 60, 108}},  // 60.75 truncated
+        {FitSide::width, 1000, 3000, {0, 0, 108, 192}},  // taller than the frame: stretched
+        {FitSide::height, 400, 100, {0, 0, 192, 108}},   // wider than the frame: stretched
+        {FitSide::width, 50, 50, {0, 42, 108, 108}},     // enlarged
+        {FitSide::height, 400, 300, {24, 0, 144, 108}},
+        {FitSide::width, 54, 96, {0, 0, 108, 192}},  // the frame's own aspect
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pw) + " x " + std::to_string(c.ph));
+        TempWorkFolder work;
+        fs::create_directory(work / "midpics");
+        const cv::Mat source = borderedPicture(c.pw, c.ph);
+        writePicture(work / "source.png", source);
+        const int W = c.side == FitSide::width ? 108 : 192;
+        const int H = c.side == FitSide::width ? 192 : 108;
+
+        fit(c.side, work / "source.png", W, H, work);
+
+        const cv::Mat fitted = readFitted(work / "midpics" / "source.png");
+        ASSERT_EQ(fitted.type(), CV_8UC3);
+        ASSERT_EQ(fitted.size(), cv::Size(W, H));
+        EXPECT_TRUE(samePixels(fitted, referenceFit(source, W, H, c.expected)));
+        const ForegroundBox& box = c.expected;
+        EXPECT_EQ(fitted.at<cv::Vec3b>(box.y + box.height / 2, box.x + box.width / 2), kInner);
+        // The foreground's first line is the source's border; the line before it, if any,
+        // is backdrop, which the blur has turned towards the inner colour.
+        const auto distance = [](cv::Vec3b a, cv::Vec3b b) { return cv::norm(a, b, cv::NORM_L1); };
+        const bool rows = c.side == FitSide::width;
+        const cv::Point edge = rows ? cv::Point(W / 2, box.y) : cv::Point(box.x, H / 2);
+        EXPECT_LT(distance(fitted.at<cv::Vec3b>(edge), kBorder), 60);
+        if (box.x > 0 || box.y > 0) {
+            const cv::Point before =
+                rows ? cv::Point(W / 2, box.y - 1) : cv::Point(box.x - 1, H / 2);
+            EXPECT_GT(distance(fitted.at<cv::Vec3b>(before), kBorder), 200);
+        }
+    }
+}
+
+// The backdrop's blur is formed as sums of boxes; it must give OpenCV's pixels for any
+// shape, pictures narrower or shorter than the kernel included, where the border reflects
+// more than once.
+TEST(BackdropBlur, GivesOpenCVsPixels)
+{
+    ASSERT_TRUE(backdropBlurIsOwn());
+    const cv::Size sizes[] = {{1, 1},     {5, 1},     {1, 7},     {2, 300}, {300, 2},
+                              {121, 121}, {240, 9},   {241, 242}, {36, 64}, {64, 36},
+                              {108, 192}, {192, 108}, {500, 130}};
+    unsigned seed = 1;
+    for (const cv::Size size : sizes) {
+        for (const int channels : {1, 3, 4}) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + " x " +
+                         std::to_string(channels));
+            cv::Mat picture = noisePicture(size.width, size.height, channels, seed++);
+            cv::Mat expected;
+            cv::GaussianBlur(picture, expected, cv::Size(0, 0), 40, 0);
+            EXPECT_TRUE(samePixels(blurBackdrop(picture), expected));
+        }
+    }
+}
+
+// A photograph-sized case: noise with some structure, both orientations, with and without
+// alpha, against the fitting done step by step with OpenCV's blur.
+TEST(Fitting, MatchesTheStepByStepFittingOnALargerFrame)
+{
+    struct Case {
+        FitSide side;
+        int W, H, pw, ph, channels;
+    };
+    const Case cases[] = {
+        {FitSide::width, 360, 640, 400, 300, 3},
+        {FitSide::height, 640, 360, 300, 400, 4},
+    };
+    unsigned seed = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pw) + " x " + std::to_string(c.ph));
+        TempWorkFolder work;
+        fs::create_directory(work / "midpics");
+        cv::Mat source = noisePicture(c.pw, c.ph, c.channels, seed++);
+        cv::GaussianBlur(source, source, cv::Size(0, 0), 3);
+        writePicture(work / "noise.png", source);
+
+        fit(c.side, work / "noise.png", c.W, c.H, work);
+
+        const ForegroundBox box = foregroundBox(c.side, c.W, c.H, c.pw, c.ph);
+        EXPECT_TRUE(samePixels(readFitted(work / "midpics" / "noise.png"),
+                               referenceFit(source, c.W, c.H, box)));
+    }
+}
+
+TEST(Fitting, AlphaIsDroppedAndColoursAreKeptAsStored)
+{
+    // Pure red whatever the alpha, fully transparent areas included.
+    cv::Mat red(30, 40, CV_8UC4, cv::Scalar(0, 0, 255, 255));
+    red(cv::Rect(0, 0, 20, 30)).setTo(cv::Scalar(0, 0, 255, 0));
+    red(cv::Rect(20, 0, 10, 30)).setTo(cv::Scalar(0, 0, 255, 90));
+    // Any colours under any alpha: backdrop and foreground use the stored colours.
+    const cv::Mat mixed = noisePicture(50, 70, 4, 7);
+
+    for (const FitSide side : {FitSide::width, FitSide::height}) {
+        TempWorkFolder work;
+        fs::create_directory(work / "midpics");
+        writePicture(work / "red.png", red);
+        writePicture(work / "mixed.png", mixed);
+        const int W = side == FitSide::width ? 108 : 192;
+        const int H = side == FitSide::width ? 192 : 108;
+
+        fit(side, work / "red.png", W, H, work);
+        fit(side, work / "mixed.png", W, H, work);
+
+        const cv::Mat fittedRed = readFitted(work / "midpics" / "red.png");
+        ASSERT_EQ(fittedRed.type(), CV_8UC3);
+        EXPECT_TRUE(samePixels(fittedRed, cv::Mat(H, W, CV_8UC3, cv::Scalar(0, 0, 255))));
+        EXPECT_TRUE(samePixels(readFitted(work / "midpics" / "mixed.png"),
+                               referenceFit(mixed, W, H, foregroundBox(side, W, H, 50, 70))));
+    }
+}
+
+TEST(FittingFolder, FitsEveryEntryUnderItsStem)
+{
+    TempWorkFolder work;
+    fs::create_directory(work / "midpics");
+    const fs::path pics = work / "我的图片";
+    fs::create_directory(pics);
+    writeSolidPicture(pics / "a.b.jpg", 40, 30, cv::Scalar(255, 0, 0));
+    writeSolidPicture(pics / "风景.png", 30, 40, cv::Scalar(0, 255, 0));
+    writeSolidPicture(pics / "tmp.png", 30, 30, cv::Scalar(0, 0, 255));
+    fs::rename(pics / "tmp.png", pics / "noext");  // a picture without a picture extension
+
+    const auto frame = fitPictureFolder(pics.string(), 0, 36, 64, work.str(), {});
+
+    EXPECT_EQ(frame, (FrameSize{64, 36}));
+    EXPECT_EQ(entryNames(work / "midpics"),
+              (std::vector<std::string>{"a.b.png", "noext.png", "风景.png"}));
+    for (const auto& name : entryNames(work / "midpics")) {
+        EXPECT_EQ(readFitted(work / "midpics" / name).size(), cv::Size(64, 36)) << name;
+    }
+}
+
+TEST(FittingFolder, OfTwoPicturesWithOneStemTheLaterInTheListingStays)
+{
+    TempWorkFolder work;
+    fs::create_directory(work / "midpics");
+    fs::create_directory(work / "pics");
+    writeSolidPicture(work / "pics" / "a.png", 36, 64, cv::Scalar(255, 0, 0));
+    writeSolidPicture(work / "pics" / "a.bmp", 36, 64, cv::Scalar(0, 0, 255));
+    const auto order = listingOrder(work / "pics");
+
+    fitPictureFolder((work / "pics").string(), 1, 36, 64, work.str(), {});
+
+    ASSERT_EQ(entryNames(work / "midpics"), std::vector<std::string>{"a.png"});
+    const cv::Vec3b later = order.back() == "a.png" ? cv::Vec3b(255, 0, 0) : cv::Vec3b(0, 0, 255);
+    EXPECT_EQ(readFitted(work / "midpics" / "a.png").at<cv::Vec3b>(10, 10), later);
+}
+
+TEST(FittingFolder, EmptyFolderGivesNoFrameSizeAndAMissingOneThrows)
+{
+    TempWorkFolder work;
+    fs::create_directory(work / "midpics");
+    fs::create_directory(work / "empty");
+    EXPECT_EQ(fitPictureFolder((work / "empty").string(), 1, 36, 64, work.str(), {}), std::nullopt);
+    EXPECT_THROW(fitPictureFolder((work / "missing").string(), 1, 36, 64, work.str(), {}),
+                 std::runtime_error);
+    EXPECT_TRUE(fs::is_empty(work / "midpics"));
+}
+
+// Every kind of entry that cannot be fitted stops the folder at that entry: the pictures
+// listed before it are fitted, none after it.
+TEST(FittingFolder, StopsAtTheFirstEntryThatCannotBeFitted)
+{
+    struct Case {
+        std::string kind;
+        int colorx;
+        std::function<void(const fs::path& entry, const fs::path& midpics)> spoil;
+    };
+    const Case cases[] = {
+        {"text file", 1,
+         [](const fs::path& e, const fs::path&) {
+             std::ofstream(e, std::ios::trunc) << "not a picture";
+         }},
+        {"empty file", 1,
+         [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::trunc); }},
+        {"folder", 1,
+         [](const fs::path& e, const fs::path&) {
+             fs::remove(e);
+             fs::create_directory(e);
+         }},
+        {"single channel", 1,
+         [](const fs::path& e, const fs::path&) {
+             writePicture(e, cv::Mat(64, 36, CV_8UC1, cv::Scalar(128)));
+         }},
+        {"16-bit samples", 1,
+         [](const fs::path& e, const fs::path&) {
+             writePicture(e, cv::Mat(64, 36, CV_16UC3, cv::Scalar(1000, 2000, 3000)));
+         }},
+        {"too wide for portrait", 1,
+         [](const fs::path& e, const fs::path&) {
+             writePicture(e, cv::Mat(1, 37, CV_8UC3, cv::Scalar(1, 2, 3)));
+         }},
+        {"too tall for landscape", 0,
+         [](const fs::path& e, const fs::path&) {
+             writePicture(e, cv::Mat(37, 1, CV_8UC3, cv::Scalar(1, 2, 3)));
+         }},
+        {"fitted picture cannot be written", 1,
+         [](const fs::path& e, const fs::path& midpics) {
+             fs::create_directory(midpics / (pictureStem(e.string()) + ".png"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempWorkFolder work;
+        fs::create_directory(work / "midpics");
+        const fs::path pics = work / "pics";
+        fs::create_directory(pics);
+        for (int i = 0; i < 5; ++i) {
+            writeSolidPicture(pics / ("p" + std::to_string(i) + ".png"), 36, 64,
+                              cv::Scalar(40 * i, 0, 0));
+        }
+        const std::string badName = listingOrder(pics)[2];
+        c.spoil(pics / badName, work / "midpics");
+        const auto order = listingOrder(pics);
+        const auto bad = std::find(order.begin(), order.end(), badName);
+        ASSERT_NE(bad, order.end());
+
+        try {
+            fitPictureFolder(pics.string(), c.colorx, 36, 64, work.str(), {});
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_NE(std::string(failure.what()).find(badName), std::string::npos)
+                << failure.what();
+        }
+
+        std::vector<std::string> expected;
+        for (auto it = order.begin(); it != bad; ++it) {
+            expected.push_back(pictureStem(*it) + ".png");
+        }
+        if (c.kind == "fitted picture cannot be written") {
+            expected.push_back(pictureStem(badName) + ".png");  // the folder in the way
+        }
+        EXPECT_EQ(entryNames(work / "midpics"), sorted(expected));
+    }
+}
+
+TEST(FittingFolder, AStopRequestEndsTheFittingBeforeAnyPicture)
+{
+    TempWorkFolder work;
+    fs::create_directory(work / "midpics");
+    fs::create_directory(work / "pics");
+    writeSolidPicture(work / "pics" / "a.png", 36, 64, cv::Scalar(1, 2, 3));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(
+        fitPictureFolder((work / "pics").string(), 1, 36, 64, work.str(), stop.get_token()),
+        JobCancelled);
+    EXPECT_TRUE(fs::is_empty(work / "midpics"));
+}
+
+TEST(Fitting, AMissingMidpicsFolderFailsNamingTheFittedPicture)
+{
+    TempWorkFolder work;
+    writeSolidPicture(work / "a.png", 36, 64, cv::Scalar(1, 2, 3));
+    try {
+        makeimg((work / "a.png").string(), 36, 64, work.str());
+        FAIL() << "no failure";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_NE(std::string(failure.what()).find("midpics/a.png"), std::string::npos)
+            << failure.what();
+    }
+}

@@ -1,1 +1,221 @@
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <stop_token>
+
 #include <gtest/gtest.h>
+
+#include "job/cancellation.h"
+#include "job/schedule.h"
+#include "support/temp_work_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int total(const std::vector<int>& seconds)
+{
+    return std::accumulate(seconds.begin(), seconds.end(), 0);
+}
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> frameFileNames(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) {
+        names.push_back(std::to_string(i) + ".png");
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(SecondsPerPicture, AtMostThePictureCountShowsTheFirstPicturesOneSecondEach)
+{
+    struct Case {
+        std::size_t pictures;
+        int videotime;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {3, 3, {1, 1, 1}}, {3, 2, {1, 1}}, {3, 1, {1}}, {3, 0, {}},
+        {3, -4, {}},       {0, 0, {}},     {0, -1, {}}, {1, 1, {1}},
+    };
+    std::mt19937_64 rng(1);
+    for (const auto& c : cases) {
+        EXPECT_EQ(secondsPerPicture(c.pictures, c.videotime, rng), c.expected)
+            << c.pictures << " pictures, " << c.videotime << " s";
+    }
+}
+
+TEST(SecondsPerPicture, AboveThePictureCountEveryPictureGetsASecondAndTheRestAreDrawn)
+{
+    struct Case {
+        std::size_t pictures;
+        int videotime;
+    };
+    const Case cases[] = {{3, 4}, {3, 5}, {4, 10}, {7, 600}};
+    std::mt19937_64 rng(2);
+    for (const auto& c : cases) {
+        const auto seconds = secondsPerPicture(c.pictures, c.videotime, rng);
+        ASSERT_EQ(seconds.size(), c.pictures);
+        EXPECT_EQ(total(seconds), c.videotime);
+        EXPECT_GE(*std::min_element(seconds.begin(), seconds.end()), 1);
+    }
+    EXPECT_EQ(secondsPerPicture(1, 40, rng), std::vector<int>{40});
+}
+
+TEST(SecondsPerPicture, DrawsAreUniformOverEveryPicture)
+{
+    // 3000 extra seconds over three pictures: about 1000 each (a standard deviation of 26);
+    // a draw that missed the last picture or favoured the first would stand out.
+    std::mt19937_64 rng(3);
+    const auto seconds = secondsPerPicture(3, 3003, rng);
+    for (const int s : seconds) {
+        EXPECT_GT(s, 880);
+        EXPECT_LT(s, 1120);
+    }
+}
+
+TEST(SecondsPerPicture, DifferentSeedsGiveDifferentSchedules)
+{
+    std::mt19937_64 first(11);
+    std::mt19937_64 second(12);
+    EXPECT_NE(secondsPerPicture(10, 100, first), secondsPerPicture(10, 100, second));
+}
+
+TEST(SecondsPerPicture, NoPictureForAPositiveDurationThrows)
+{
+    std::mt19937_64 rng(4);
+    EXPECT_THROW(secondsPerPicture(0, 1, rng), std::runtime_error);
+    EXPECT_THROW(secondsPerPicture(0, 7, rng), std::runtime_error);
+}
+
+TEST(FrameList, EachShownPictureIsOneRunOfItsSecondsTimesFps)
+{
+    const std::vector<std::string> pics = {"P", "Q", "R"};
+    struct Case {
+        std::vector<int> seconds;
+        FrameList expected;
+        long long frames;
+    };
+    const Case cases[] = {
+        {{2, 1, 2}, {{"P", 50}, {"Q", 25}, {"R", 50}}, 125},
+        {{1, 1, 1}, {{"P", 25}, {"Q", 25}, {"R", 25}}, 75},
+        {{1, 1}, {{"P", 25}, {"Q", 25}}, 50},
+        {{}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        const FrameList frames = makeFrameList(pics, c.seconds, fps);
+        ASSERT_EQ(frames.size(), c.expected.size());
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            EXPECT_EQ(frames[k].picture, c.expected[k].picture);
+            EXPECT_EQ(frames[k].frames, c.expected[k].frames);
+        }
+        EXPECT_EQ(frameCount(frames), c.frames);
+    }
+}
+
+TEST(FittedPictures, AreListedAsFolderSlashNameInListingOrder)
+{
+    TempWorkFolder work;
+    const fs::path midpics = work / "midpics";
+    fs::create_directory(midpics);
+    for (const auto* name : {"b.png", "a.png", "图.png", "c.png"}) {
+        writeBytes(midpics / name, name);
+    }
+    std::vector<std::string> expected;
+    for (const auto& entry : fs::directory_iterator(midpics)) {
+        expected.push_back(midpics.string() + "/" + entry.path().filename().string());
+    }
+    EXPECT_EQ(listFittedPictures(midpics.string()), expected);
+    EXPECT_THROW(listFittedPictures((work / "missing").string()), std::runtime_error);
+}
+
+TEST(FrameFiles, AreNumberedByteCopiesOfTheirRunsPicture)
+{
+    TempWorkFolder work;
+    fs::create_directory(work / "newpics");
+    const std::string p = (work / "p.png").string();
+    const std::string q = (work / "q.png").string();
+    writeBytes(p, std::string("P picture \0 bytes", 17));
+    writeBytes(q, "Q picture, longer than P's bytes");
+    writeBytes(work / "newpics" / "2.png", "left over, to be replaced");
+
+    writeFrameFiles({{p, 3}, {q, 2}}, (work / "newpics").string(), {});
+
+    EXPECT_EQ(entryNames(work / "newpics"), frameFileNames(5));
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(readAll(work / "newpics" / (std::to_string(i) + ".png")), readAll(i <= 3 ? p : q))
+            << i;
+    }
+}
+
+TEST(FrameFiles, AFailedCopyStopsNamingTheFrameAndKeepsTheFramesBeforeIt)
+{
+    TempWorkFolder work;
+    fs::create_directory(work / "newpics");
+    fs::create_directory(work / "newpics" / "3.png");  // in the way of frame 3
+    const std::string p = (work / "p.png").string();
+    writeBytes(p, "picture");
+
+    try {
+        writeFrameFiles({{p, 40}}, (work / "newpics").string(), {});
+        FAIL() << "no failure";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_NE(std::string(failure.what()).find("newpics/3.png"), std::string::npos)
+            << failure.what();
+    }
+    EXPECT_EQ(entryNames(work / "newpics"), frameFileNames(3));
+    EXPECT_TRUE(fs::is_directory(work / "newpics" / "3.png"));
+
+    EXPECT_THROW(writeFrameFiles({{p, 1}}, (work / "missing").string(), {}), std::runtime_error);
+}
+
+TEST(FrameFiles, AStopRequestEndsTheCopying)
+{
+    TempWorkFolder work;
+    fs::create_directory(work / "newpics");
+    const std::string p = (work / "p.png").string();
+    writeBytes(p, "picture");
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(writeFrameFiles({{p, 3}}, (work / "newpics").string(), stop.get_token()),
+                 JobCancelled);
+    EXPECT_TRUE(fs::is_empty(work / "newpics"));
+}
+
+TEST(FrameFiles, DiskSpaceIsCheckedBeforeTheFirstCopy)
+{
+    TempWorkFolder work;
+    fs::create_directory(work / "newpics");
+    const std::string p = (work / "p.png").string();
+    writeBytes(p, std::string(1000, 'x'));
+    const std::string newpics = (work / "newpics").string();
+
+    EXPECT_NO_THROW(ensureSpaceForFrameFiles({{p, 1500}}, newpics));
+    EXPECT_NO_THROW(ensureSpaceForFrameFiles({}, newpics));
+    for (const long long absurd : {1'000'000'000'000LL, LLONG_MAX}) {
+        try {
+            ensureSpaceForFrameFiles({{p, 25}, {p, absurd}}, newpics);
+            ADD_FAILURE() << absurd << " frames fit";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_NE(std::string(failure.what()).find("not enough free disk space"),
+                      std::string::npos)
+                << failure.what();
+        }
+    }
+}

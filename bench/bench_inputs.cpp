@@ -1,0 +1,78 @@
+#include "bench_inputs.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "job/fitting.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PictureSpec {
+    const char* stem;
+    int width;
+    int height;
+};
+
+const PictureSpec kPictures[] = {
+    {"photo01_4000x3000", 4000, 3000}, {"photo02_3000x4000", 3000, 4000},
+    {"photo03_1366x768", 1366, 768},   {"photo04_720x1280", 720, 1280},
+    {"photo05_1000x3000", 1000, 3000}, {"photo06_4000x1000", 4000, 1000},
+    {"photo07_500x500", 500, 500},     {"photo08_1920x1080", 1920, 1080},
+    {"photo09_2448x3264", 2448, 3264}, {"photo10_6000x4000", 6000, 4000},
+};
+
+// Smooth colour gradients from a few random control colours, some hard-edged shapes and
+// sensor-like noise: detail at every scale, so that neither the JPEG decoder nor the PNG
+// encoder gets an easy picture.
+cv::Mat photographLike(int width, int height, unsigned seed)
+{
+    cv::RNG rng(seed);
+    cv::Mat control(5, 7, CV_8UC3);
+    rng.fill(control, cv::RNG::UNIFORM, cv::Scalar::all(20), cv::Scalar::all(235));
+    cv::Mat picture;
+    cv::resize(control, picture, cv::Size(width, height), 0, 0, cv::INTER_CUBIC);
+    const int scale = std::max(width, height);
+    for (int i = 0; i < 40; ++i) {
+        const cv::Point centre(rng.uniform(0, width), rng.uniform(0, height));
+        const cv::Scalar colour(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256));
+        if (i % 2 == 0) {
+            cv::circle(picture, centre, rng.uniform(scale / 60, scale / 8), colour, cv::FILLED,
+                       cv::LINE_AA);
+        } else {
+            const cv::Point end(rng.uniform(0, width), rng.uniform(0, height));
+            cv::line(picture, centre, end, colour, rng.uniform(1, scale / 200 + 2), cv::LINE_AA);
+        }
+    }
+    cv::Mat noise(picture.size(), CV_16SC3);
+    rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(10));
+    cv::add(picture, noise, picture, cv::noArray(), CV_8UC3);
+    return picture;
+}
+
+void write(const fs::path& file, const cv::Mat& picture, const std::vector<int>& settings = {})
+{
+    if (!cv::imwrite(file.string(), picture, settings)) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+}
+
+}  // namespace
+
+void makeBenchInputs(const fs::path& folder)
+{
+    write(folder / "backpic.png", photographLike(kTemplateWidth, kTemplateHeight, 99));
+    fs::create_directories(folder / "pics");
+    unsigned seed = 1;
+    for (const PictureSpec& spec : kPictures) {
+        write(folder / "pics" / (std::string(spec.stem) + ".jpg"),
+              photographLike(spec.width, spec.height, seed++), {cv::IMWRITE_JPEG_QUALITY, 90});
+    }
+    fs::create_directories(folder / "floor" / "midpics");
+    makeimg((folder / "pics" / (std::string(kFloorPicture) + ".jpg")).string(), kTemplateWidth,
+            kTemplateHeight, (folder / "floor").string());
+}
