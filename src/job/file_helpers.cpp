@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "job/child_process.h"
@@ -11,6 +12,20 @@ namespace fs = std::filesystem;
 RemovalCommand systemRemovalCommand()
 {
     return {"/bin/rm", {"-rf", "--"}};
+}
+
+std::vector<std::string> listFolder(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        entries.push_back(folder + "/" + entry->path().filename().string());
+    }
+    if (error) {
+        throw std::runtime_error("cannot list the folder " + folder + ": " + error.message());
+    }
+    return entries;
 }
 
 void removeImg(const std::string& path, const RemovalCommand& command)

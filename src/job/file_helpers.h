@@ -14,6 +14,10 @@ struct RemovalCommand {
 
 RemovalCommand systemRemovalCommand();
 
+// The paths of a folder's entries, each the folder + "/" + the entry's name, in the order
+// the listing gives; nothing is sorted or filtered. Throws when the folder cannot be listed.
+std::vector<std::string> listFolder(const std::string& folder);
+
 // Removes a folder with everything in it. When that fails for any reason, a missing folder
 // included, runs the removal command on it and waits for it. Never fails; whatever could
 // not be removed stays.

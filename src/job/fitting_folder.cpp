@@ -1,17 +1,15 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "job/cancellation.h"
+#include "job/file_helpers.h"
 #include "job/fitted_picture.h"
 #include "job/fitting.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,21 +19,6 @@ constexpr std::size_t kFittingThreads = 2;
 
 // How many pictures may be fitted ahead of the one whose file is written next.
 constexpr std::size_t kFittedAhead = 3;
-
-std::vector<std::string> listPictureFolder(const std::string& orpicsdir)
-{
-    std::vector<std::string> pictures;
-    std::error_code error;
-    for (fs::directory_iterator entry(orpicsdir, error), end; !error && entry != end;
-         entry.increment(error)) {
-        pictures.push_back(orpicsdir + "/" + entry->path().filename().string());
-    }
-    if (error) {
-        throw std::runtime_error("cannot list the picture folder " + orpicsdir + ": " +
-                                 error.message());
-    }
-    return pictures;
-}
 
 struct Outcome {
     bool done = false;
@@ -160,7 +143,7 @@ std::optional<FrameSize> fitPictureFolder(const std::string& orpicsdir, int colo
                                           int orHeight, const std::string& workingFolder,
                                           const std::stop_token& stop)
 {
-    const std::vector<std::string> pictures = listPictureFolder(orpicsdir);
+    const std::vector<std::string> pictures = listFolder(orpicsdir);
     if (pictures.empty()) {
         return std::nullopt;
     }

@@ -110,7 +110,7 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     status.setAlertx("处理完成~");
     showProgress(status, 50);
 
-    const auto picsList = listFittedPictures(folders.picsdir);
+    const auto picsList = listFolder(folders.picsdir);
     const FrameList frames = makeFrameList(
         picsList, secondsPerPicture(picsList.size(), request.videotime, scheduleGenerator()), fps);
     status.setAlertx("源文件生成~");

@@ -1,25 +1,6 @@
 #include "job/schedule.h"
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
-
-namespace fs = std::filesystem;
-
-std::vector<std::string> listFittedPictures(const std::string& picsdir)
-{
-    std::vector<std::string> pictures;
-    std::error_code error;
-    for (fs::directory_iterator entry(picsdir, error), end; !error && entry != end;
-         entry.increment(error)) {
-        pictures.push_back(picsdir + "/" + entry->path().filename().string());
-    }
-    if (error) {
-        throw std::runtime_error("cannot list the fitted pictures in " + picsdir + ": " +
-                                 error.message());
-    }
-    return pictures;
-}
 
 std::mt19937_64& scheduleGenerator()
 {

@@ -16,9 +16,6 @@ struct FrameRun {
 };
 using FrameList = std::vector<FrameRun>;
 
-// pics_list: picsdir + "/" + name of every entry of picsdir, in listing order.
-std::vector<std::string> listFittedPictures(const std::string& picsdir);
-
 // The generator behind the draws, seeded unpredictably when first used.
 std::mt19937_64& scheduleGenerator();
 

@@ -66,6 +66,22 @@ TEST(WorkingFolderPath, WorkFolderPathsAreJoinedWithASlash)
     EXPECT_EQ(framePath("/w", 10), "/w/newpics/10.png");
 }
 
+TEST(ListFolder, GivesFolderSlashNameInListingOrder)
+{
+    TempWorkFolder work;
+    const fs::path midpics = work / "midpics";
+    fs::create_directory(midpics);
+    for (const auto* name : {"b.png", "a.png", "图.png", "c.png"}) {
+        writeBytes(midpics / name, 1);
+    }
+    std::vector<std::string> expected;
+    for (const auto& entry : fs::directory_iterator(midpics)) {
+        expected.push_back(midpics.string() + "/" + entry.path().filename().string());
+    }
+    EXPECT_EQ(listFolder(midpics.string()), expected);
+    EXPECT_THROW(listFolder((work / "missing").string()), std::runtime_error);
+}
+
 TEST(RemoveImg, RemovesAFolderTreeWithoutTheCommand)
 {
     TempWorkFolder work;

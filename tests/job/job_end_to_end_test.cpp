@@ -143,3 +143,35 @@ TEST_F(Job, AnEmptyPictureFolderStopsBeforeAnyVideo)
         }
     }
 }
+
+// With music: a stand-in ffmpeg in the working folder that writes its output file (its
+// last argument) at once, so that the job's waits see finished runs.
+TEST_F(Job, WithMusicLeavesTheMergedVideoAloneAfterTheSoundtracksWaits)
+{
+    addPictures();
+    const fs::path ffmpeg = work / "ffmpeg";
+    std::ofstream(ffmpeg) << "#!/bin/sh\nfor last; do :; done\nprintf merged > \"$last\"\n";
+    fs::permissions(ffmpeg, fs::perms::owner_all);
+    std::ofstream(work / "song.mp3") << "music";
+
+    mainexe({3, pics.string(), (work / "song.mp3").string(), 1}, status, work.env());
+
+    EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"final.mp4"});
+    EXPECT_EQ(status.writes, fullStatusSequence(true));
+    // Encoding (1 + one settle interval), soundtrack (1, settle, one merge interval, 2.5),
+    // end steps.
+    EXPECT_EQ(work.pauses, (std::vector<double>{1.0, 2.5, 1.0, 2.5, 4.0, 2.5, 2.5}));
+    EXPECT_EQ(work.out.str(), "musicpath=" + (work / "song.mp3").string() + "\n");
+}
+
+TEST_F(Job, WhenTheMusicCannotBeAddedTheSilentVideoStaysAndTheWindowSaysSo)
+{
+    addPictures();  // no ffmpeg in the working folder
+
+    EXPECT_TRUE(runJob({3, pics.string(), (work / "song.mp3").string(), 0}, status, work.env()));
+
+    EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"finalcut.mp4"});
+    EXPECT_EQ(readVideo(work / "newvideo" / "finalcut.mp4").frames, 75);
+    EXPECT_EQ(status.writes, fullStatusSequence(true, "添加音乐失败~"));
+    EXPECT_NE(work.err.str().find("adding the music failed"), std::string::npos) << work.err.str();
+}

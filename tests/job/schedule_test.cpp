@@ -129,22 +129,6 @@ TEST(FrameList, EachShownPictureIsOneRunOfItsSecondsTimesFps)
     }
 }
 
-TEST(FittedPictures, AreListedAsFolderSlashNameInListingOrder)
-{
-    TempWorkFolder work;
-    const fs::path midpics = work / "midpics";
-    fs::create_directory(midpics);
-    for (const auto* name : {"b.png", "a.png", "图.png", "c.png"}) {
-        writeBytes(midpics / name, name);
-    }
-    std::vector<std::string> expected;
-    for (const auto& entry : fs::directory_iterator(midpics)) {
-        expected.push_back(midpics.string() + "/" + entry.path().filename().string());
-    }
-    EXPECT_EQ(listFittedPictures(midpics.string()), expected);
-    EXPECT_THROW(listFittedPictures((work / "missing").string()), std::runtime_error);
-}
-
 TEST(FrameFiles, AreNumberedByteCopiesOfTheirRunsPicture)
 {
     TempWorkFolder work;
