@@ -7,8 +7,11 @@ workspace="${1:?usage: prepare-workspace.sh FOLDER}"
 mkdir -p "$workspace/sample-pictures"
 cd "$workspace"
 
-make_picture() {  # make_picture FILE LAVFI-SOURCE
-    [ -e "$1" ] || ffmpeg -nostdin -loglevel error -f lavfi -i "$2" -frames:v 1 -q:v 2 "$1"
+make_picture() {  # make_picture FILE LAVFI-SOURCE, always in colour
+    local format=rgb24
+    [[ "$1" == *.jpg ]] && format=yuvj444p
+    [ -e "$1" ] ||
+        ffmpeg -nostdin -loglevel error -f lavfi -i "$2" -frames:v 1 -q:v 2 -pix_fmt "$format" "$1"
 }
 
 make_picture backpic.png "color=c=black:s=1080x1920"
