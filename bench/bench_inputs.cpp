@@ -12,13 +12,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct PictureSpec {
+struct InputPicture {
     const char* stem;
     int width;
     int height;
 };
 
-const PictureSpec kPictures[] = {
+const InputPicture kPictures[] = {
     {"photo01_4000x3000", 4000, 3000}, {"photo02_3000x4000", 3000, 4000},
     {"photo03_1366x768", 1366, 768},   {"photo04_720x1280", 720, 1280},
     {"photo05_1000x3000", 1000, 3000}, {"photo06_4000x1000", 4000, 1000},
@@ -68,9 +68,9 @@ void makeBenchInputs(const fs::path& folder)
     write(folder / "backpic.png", photographLike(kTemplateWidth, kTemplateHeight, 99));
     fs::create_directories(folder / "pics");
     unsigned seed = 1;
-    for (const PictureSpec& spec : kPictures) {
-        write(folder / "pics" / (std::string(spec.stem) + ".jpg"),
-              photographLike(spec.width, spec.height, seed++), {cv::IMWRITE_JPEG_QUALITY, 90});
+    for (const InputPicture& input : kPictures) {
+        write(folder / "pics" / (std::string(input.stem) + ".jpg"),
+              photographLike(input.width, input.height, seed++), {cv::IMWRITE_JPEG_QUALITY, 90});
     }
     fs::create_directories(folder / "floor" / "midpics");
     makeimg((folder / "pics" / (std::string(kFloorPicture) + ".jpg")).string(), kTemplateWidth,

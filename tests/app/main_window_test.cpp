@@ -75,7 +75,7 @@ TEST(MainWindowAtStart, ShowsTheInitialTextsAndValues)
     EXPECT_FALSE(window.busy());
 }
 
-TEST(MainWindowAtStart, ColoursAndFontsFollowTheDesign)
+TEST(MainWindowAtStart, HaveTheirColoursAndFonts)
 {
     const MainWindow window(noJob);
     const std::vector<std::pair<const char*, Qt::GlobalColor>> labelColours = {

@@ -67,7 +67,7 @@ class SoundtrackRuns : public testing::TestWithParam<CutCase> {};
 
 }  // namespace
 
-TEST_P(SoundtrackRuns, CutThenMergeWithTheirArgumentListsAndTheDesignedPauses)
+TEST_P(SoundtrackRuns, CutThenMergeWithTheirArgumentListsAndPauses)
 {
     const CutCase& c = GetParam();
     SoundtrackStage stage;
