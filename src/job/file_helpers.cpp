@@ -1,5 +1,9 @@
 #include "job/file_helpers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -26,6 +30,31 @@ std::vector<std::string> listFolder(const std::string& folder)
         throw std::runtime_error("cannot list the folder " + folder + ": " + error.message());
     }
     return entries;
+}
+
+bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (got <= 0) {
+                ok = got == 0;  // the file shrank while being read: take what is there
+                bytes.resize(done);
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 void removeImg(const std::string& path, const RemovalCommand& command)

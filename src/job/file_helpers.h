@@ -18,6 +18,10 @@ RemovalCommand systemRemovalCommand();
 // the listing gives; nothing is sorted or filtered. Throws when the folder cannot be listed.
 std::vector<std::string> listFolder(const std::string& folder);
 
+// Reads the whole content of a regular file into bytes, reusing their storage; false when
+// the file cannot be read.
+bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes);
+
 // Removes a folder with everything in it. When that fails for any reason, a missing folder
 // included, runs the removal command on it and waits for it. Never fails; whatever could
 // not be removed stays.

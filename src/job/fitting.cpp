@@ -1,6 +1,5 @@
 #include "job/fitting.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "job/backdrop_blur.h"
+#include "job/file_helpers.h"
 #include "job/fitted_picture.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +26,7 @@ std::runtime_error pictureError(const std::string& imagename, const std::string&
     return std::runtime_error("cannot fit the picture " + imagename + ": " + why);
 }
 
-std::vector<unsigned char> readWholeFile(const std::string& imagename)
+std::vector<unsigned char> readPictureFile(const std::string& imagename)
 {
     std::error_code error;
     const fs::file_status status = fs::status(imagename, error);
@@ -39,14 +39,8 @@ std::vector<unsigned char> readWholeFile(const std::string& imagename)
     if (!fs::is_regular_file(status)) {
         throw pictureError(imagename, "it is not a regular file");
     }
-    std::ifstream in(imagename, std::ios::binary | std::ios::ate);
-    if (!in) {
-        throw pictureError(imagename, "it cannot be opened");
-    }
-    const std::streamoff size = in.tellg();
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)));
-    in.seekg(0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    std::vector<unsigned char> bytes;
+    if (!readWholeFile(imagename, bytes)) {
         throw pictureError(imagename, "it cannot be read");
     }
     return bytes;
@@ -56,7 +50,7 @@ std::vector<unsigned char> readWholeFile(const std::string& imagename)
 // applied. Only 8-bit colour pictures, with or without alpha, can be fitted.
 cv::Mat decodePicture(const std::string& imagename)
 {
-    const std::vector<unsigned char> bytes = readWholeFile(imagename);
+    const std::vector<unsigned char> bytes = readPictureFile(imagename);
     cv::Mat picture;
     if (!bytes.empty()) {
         picture = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);

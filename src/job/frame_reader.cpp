@@ -1,43 +1,14 @@
 #include "job/frame_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <opencv2/imgcodecs.hpp>
 
+#include "job/file_helpers.h"
 #include "job/work_folders.h"
 
 namespace {
 
 // Enough to cover the decoding of a new picture with frames already read.
 constexpr std::size_t kFramesAhead = 8;
-
-// The whole content of a regular file; false when it cannot be read.
-bool readFile(const std::string& path, std::vector<unsigned char>& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got <= 0) {
-                ok = got == 0;  // the file shrank while being read: take what is there
-                bytes.resize(done);
-                break;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-    }
-    ::close(fd);
-    return ok;
-}
 
 }  // namespace
 
@@ -48,7 +19,7 @@ FrameFileReader::FrameFileReader(std::string workingFolder)
 
 cv::Mat FrameFileReader::read(long long k)
 {
-    if (!readFile(framePath(workingFolder_, k), current_)) {
+    if (!readWholeFile(framePath(workingFolder_, k), current_)) {
         previousRead_ = false;
         return {};
     }

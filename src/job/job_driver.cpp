@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -56,7 +57,9 @@ void showProgress(StatusChannel& status, int percent)
 // The template's stored width and height; only they are read.
 FrameSize readTemplateSize(const std::string& backpic)
 {
-    const cv::Mat picture = cv::imread(backpic, cv::IMREAD_UNCHANGED);
+    std::vector<unsigned char> bytes;
+    const cv::Mat picture =
+        readWholeFile(backpic, bytes) ? cv::imdecode(bytes, cv::IMREAD_UNCHANGED) : cv::Mat();
     if (picture.empty()) {
         throw std::runtime_error("cannot read the template picture " + backpic);
     }
