@@ -51,6 +51,7 @@ public:
     void setAlertx(const std::string& text) override { note("alertx=" + text); }
     void setProg1(int percent) override { note("prog1=" + std::to_string(percent)); }
     void setLprog1(const std::string& text) override { note("lprog1=" + text); }
+    void setReason(const std::string& text) override { note("reason=" + text); }
 
     std::vector<std::pair<std::string, Clock::time_point>> rows;
 

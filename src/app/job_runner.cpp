@@ -1,11 +1,7 @@
 #include "app/job_runner.h"
 
-#include <exception>
-#include <iostream>
-
 #include <QMetaObject>
 
-#include "job/cancellation.h"
 #include "job/job_driver.h"
 #include "job/job_environment.h"
 
@@ -37,11 +33,8 @@ void JobRunner::start(JobRequest request)
         WindowStatus status(this, widgets, stop);
         try {
             job(request, status, stop);
-        } catch (const JobCancelled&) {
-        } catch (const std::exception& failure) {
-            std::cerr << "vexilo: the job stopped: " << failure.what() << std::endl;
         } catch (...) {
-            std::cerr << "vexilo: the job stopped" << std::endl;
+            // The job has told why it stopped, or it was stopped: the thread just ends.
         }
         QMetaObject::invokeMethod(
             this, [this, run] { finish(run); }, Qt::QueuedConnection);

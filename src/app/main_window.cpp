@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -75,6 +76,7 @@ void MainWindow::starting(const JobRequest& request)
         return;
     }
     widgets_.b2->setEnabled(false);
+    widgets_.lalert->setToolTip({});  // the reason belongs to the job before
     runner_.start(request);
 }
 

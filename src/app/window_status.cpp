@@ -43,9 +43,15 @@ void WindowStatus::setLprog1(const std::string& text)
     });
 }
 
+void WindowStatus::setReason(const std::string& text)
+{
+    handOver([shown = QString::fromStdString(text)](const StatusWidgets& widgets) {
+        widgets.lalert->setToolTip(shown);
+    });
+}
+
 void WindowStatus::handOver(std::function<void(const StatusWidgets&)> apply)
 {
-    throwIfStopped(stop_);
     const std::uint64_t ticket = ++written_;
     QMetaObject::invokeMethod(
         context_,

@@ -34,6 +34,7 @@ public:
     void setAlertx(const std::string& text) override;
     void setProg1(int percent) override;
     void setLprog1(const std::string& text) override;
+    void setReason(const std::string& text) override;  // the tooltip of lalert
 
 private:
     struct Handoff;

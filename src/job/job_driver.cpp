@@ -42,6 +42,11 @@ public:
         throwIfStopped(stop_);
         status_.setLprog1(text);
     }
+    void setReason(const std::string& text) override
+    {
+        throwIfStopped(stop_);
+        status_.setReason(text);
+    }
 
 private:
     StatusChannel& status_;
@@ -148,7 +153,7 @@ bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironme
     } catch (const JobCancelled&) {
         return false;
     } catch (const std::exception& failure) {
-        *env.err << "vexilo: the job stopped: " << failure.what() << std::endl;
+        tellReason(status, *env.err, std::string("vexilo: the job stopped: ") + failure.what());
         return false;
     }
 }

@@ -10,6 +10,7 @@
 // job where it happens by throwing, leaving the work folders as they are.
 void mainexe(const JobRequest& request, StatusChannel& status, const JobEnvironment& env);
 
-// Runs mainexe and turns a failure into one line on env.err; never throws.
-// Returns true when the job ran to its end.
+// Runs mainexe and tells why a failure stopped it: one line on env.err that is also the
+// channel's reason. Returns true when the job ran to its end. Throws nothing but a
+// JobCancelled of the channel's own, once stop is requested.
 bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironment& env);

@@ -4,3 +4,9 @@ std::string progressText(int percent)
 {
     return "当前进度" + std::to_string(percent) + "%";
 }
+
+void tellReason(StatusChannel& status, std::ostream& err, const std::string& line)
+{
+    err << line << std::endl;
+    status.setReason(line);
+}

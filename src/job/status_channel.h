@@ -1,16 +1,24 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 // What the job shows in the window: the progress bar (prog1), the progress text (lprog1)
-// and the status message (alertx). Each write returns once the value is on view.
+// and the status message (alertx), and, when the job stopped or its music could not be
+// added, the reason. Each write returns once the value is on view.
 class StatusChannel {
 public:
     virtual ~StatusChannel() = default;
     virtual void setAlertx(const std::string& text) = 0;
     virtual void setProg1(int percent) = 0;
     virtual void setLprog1(const std::string& text) = 0;
+    // One plain line naming the file at fault.
+    virtual void setReason(const std::string& text) = 0;
 };
+
+// Tells why a job stopped or lost its music: the line goes to err and becomes the
+// channel's reason.
+void tellReason(StatusChannel& status, std::ostream& err, const std::string& line);
 
 // The text the progress label shows for a bar value, e.g. "当前进度10%".
 std::string progressText(int percent);

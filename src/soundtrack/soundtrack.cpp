@@ -109,7 +109,7 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
     if (failure.empty()) {
         failure = merge.started() ? "ffmpeg left no final.mp4" : "cannot start " + ffmpeg;
     }
-    *env.err << "vexilo: adding the music failed: " << failure << " (music: " << musicpath << ")"
-             << std::endl;
+    tellReason(status, *env.err,
+               "vexilo: adding the music failed: " + failure + " (music: " + musicpath + ")");
     return SoundtrackOutcome::failed;
 }

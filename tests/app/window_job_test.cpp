@@ -266,22 +266,30 @@ TEST(BusyWindow, StartsNoSecondJobAndKeepsInputChangesFromTheRunningOne)
     EXPECT_EQ(log.requests().back().colorx, 1);
 }
 
-TEST(BusyWindow, AFailedJobKeepsItsLastStatusAndTheNextStartIsAccepted)
+TEST(BusyWindow, AFailedJobKeepsItsLastStatusWithItsReasonAndTheNextStartClearsTheReason)
 {
     JobLog log;
     MainWindow window([&](const JobRequest& request, StatusChannel& status, std::stop_token) {
         log.add(request);
+        if (log.requests().size() > 1) {
+            return;
+        }
         status.setAlertx("图片处理~");
         status.setProg1(30);
-        throw std::runtime_error("a picture could not be read");
+        status.setReason("vexilo: the job stopped: cannot fit the picture /p/notes.txt");
+        throw std::runtime_error("cannot fit the picture /p/notes.txt");
     });
     Driver driver(window);
     driver.start("1");
     ASSERT_TRUE(driver.waitUntilIdle());
-    EXPECT_EQ(child<QLabel>(window, "lalert")->text(), QStringLiteral("图片处理~"));
+    const QLabel* lalert = child<QLabel>(window, "lalert");
+    EXPECT_EQ(lalert->text(), QStringLiteral("图片处理~"));
+    EXPECT_EQ(lalert->toolTip(),
+              QStringLiteral("vexilo: the job stopped: cannot fit the picture /p/notes.txt"));
     EXPECT_EQ(child<QProgressBar>(window, "p1")->value(), 30);
 
     driver.start("2");
+    EXPECT_EQ(lalert->toolTip(), QString());
     ASSERT_TRUE(driver.waitUntilIdle());
     EXPECT_EQ(log.requests().size(), 2u);
 }

@@ -55,6 +55,8 @@ TEST(JobDriver, AMissingTemplateStopsAtSettingUpWithEveryWorkFolderRemoved)
     const std::string err = work.err.str();
     EXPECT_NE(err.find("backpic.png"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    // The window shows the same line when the status message is hovered.
+    EXPECT_EQ(status.reasons, std::vector<std::string>{err.substr(0, err.size() - 1)});
 }
 
 TEST(JobDriver, MusicIsAnnouncedOnStandardOutputBeforeAnyStatusWrite)
@@ -99,4 +101,5 @@ TEST(JobDriver, AStopRequestEndsTheJobQuietly)
     EXPECT_TRUE(status.writes.empty());
     EXPECT_EQ(entryNames(work.path()), std::vector<std::string>{"backpic.png"});
     EXPECT_EQ(work.err.str(), "");
+    EXPECT_TRUE(status.reasons.empty());
 }

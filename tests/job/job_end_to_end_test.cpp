@@ -173,5 +173,7 @@ TEST_F(Job, WhenTheMusicCannotBeAddedTheSilentVideoStaysAndTheWindowSaysSo)
     EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"finalcut.mp4"});
     EXPECT_EQ(readVideo(work / "newvideo" / "finalcut.mp4").frames, 75);
     EXPECT_EQ(status.writes, fullStatusSequence(true, "添加音乐失败~"));
-    EXPECT_NE(work.err.str().find("adding the music failed"), std::string::npos) << work.err.str();
+    const std::string err = work.err.str();
+    EXPECT_NE(err.find("adding the music failed"), std::string::npos) << err;
+    EXPECT_EQ(status.reasons, std::vector<std::string>{err.substr(0, err.find('\n'))});
 }

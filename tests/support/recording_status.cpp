@@ -15,6 +15,11 @@ void RecordingStatus::setLprog1(const std::string& text)
     writes.push_back("lprog1=" + text);
 }
 
+void RecordingStatus::setReason(const std::string& text)
+{
+    reasons.push_back(text);
+}
+
 std::vector<std::string> fullStatusSequence(bool withMusic, const std::string& musicOutcome)
 {
     std::vector<std::string> rows = {

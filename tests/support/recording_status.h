@@ -11,8 +11,10 @@ public:
     void setAlertx(const std::string& text) override;
     void setProg1(int percent) override;
     void setLprog1(const std::string& text) override;
+    void setReason(const std::string& text) override;
 
-    std::vector<std::string> writes;
+    std::vector<std::string> writes;   // the status values, in order
+    std::vector<std::string> reasons;  // kept apart, so the values read as the window shows them
 };
 
 // The status writes of a job that runs to its end, rows 1 to 22 (rows 18 and 19 with music).
