@@ -67,3 +67,12 @@ void ChildProcess::end()
         process_->waitForFinished(-1);
     }
 }
+
+std::optional<int> ChildProcess::exitCode()
+{
+    if (!started() || !waitForExit(std::chrono::milliseconds(0)) ||
+        process_->exitStatus() != QProcess::NormalExit) {
+        return std::nullopt;
+    }
+    return process_->exitCode();
+}

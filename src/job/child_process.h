@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ public:
 
     // Forcibly ends the program if it still runs, and reaps it.
     void end();
+
+    // The exit code of a program that has exited by itself; none while it still runs, when
+    // it never started, or when a signal ended it (end() included).
+    std::optional<int> exitCode();
 
 private:
     std::unique_ptr<QProcess> process_;

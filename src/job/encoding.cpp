@@ -1,32 +1,43 @@
 #include "job/encoding.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include <opencv2/videoio.hpp>
 
 #include "job/file_helpers.h"
 #include "job/frame_reader.h"
+#include "job/video_check.h"
 
 namespace {
 
 constexpr double kAfterReleasePause = 1.0;
 
+// What the writer left at videopath is no video: it goes, and the job stops.
+[[noreturn]] void discardVideo(const std::string& videopath, const std::string& fault)
+{
+    std::error_code ignored;
+    std::filesystem::remove(videopath, ignored);
+    throw std::runtime_error(fault);
+}
+
 }  // namespace
 
-void encodeVideo(const std::string& workingFolder, const std::string& newvideodir,
+void encodeVideo(const std::string& workingFolder, const std::string& videopath,
                  long long frameCount, int framesPerSecond,
                  const std::optional<FrameSize>& frameSize, const PauseFn& pause,
                  const std::stop_token& stop)
 {
     if (!frameSize) {
-        throw std::runtime_error(
-            "no picture was fitted, so there is no frame size for the video in " + newvideodir);
+        throw std::runtime_error("no picture was fitted, so there is no frame size for the video " +
+                                 videopath);
     }
-    const std::string videopath = newvideodir + "/finalcut.mp4";
-    // Whether the writer opened and whether it took each frame go unchecked: whatever it
-    // leaves at videopath is the result.
     cv::VideoWriter writer(videopath, cv::VideoWriter::fourcc('D', 'I', 'V', 'X'), framesPerSecond,
                            cv::Size(frameSize->width, frameSize->height));
+    if (!writer.isOpened()) {
+        discardVideo(videopath, "cannot write the video " + videopath);
+    }
 
     FrameReadAhead frames(workingFolder, frameCount);
     for (long long k = 1; k <= frameCount; ++k) {
@@ -38,4 +49,7 @@ void encodeVideo(const std::string& workingFolder, const std::string& newvideodi
 
     pause(kAfterReleasePause);
     waitSettled(videopath, pause);
+    if (const std::string fault = videoFault(videopath, frameCount); !fault.empty()) {
+        discardVideo(videopath, fault);
+    }
 }

@@ -128,13 +128,12 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     showProgress(status, 70);
 
     status.setAlertx("生成视频，耐心等待~");
-    encodeVideo(folders.ospath, folders.newvideodir, frameCount(frames), fps, frameSize, env.pause,
+    encodeVideo(folders.ospath, folders.videopath, frameCount(frames), fps, frameSize, env.pause,
                 env.stop);
 
     auto soundtrack = SoundtrackOutcome::merged;
     if (withMusic) {
-        soundtrack = addSoundtrack(request.videotime, request.musicpath, folders.ospath,
-                                   folders.newvideodir, folders.videopath, status, env);
+        soundtrack = addSoundtrack(request.videotime, request.musicpath, folders, status, env);
     }
 
     // The soundtrack has ended every process it started by the time it returns.

@@ -23,7 +23,9 @@ WorkFolders::WorkFolders(const std::string& workingFolder)
       newpicsdir(workingFolder + "/newpics"),
       newvideodir(workingFolder + "/newvideo"),
       backpic(workingFolder + "/backpic.png"),
-      videopath(newvideodir + "/finalcut.mp4")
+      videopath(newvideodir + "/finalcut.mp4"),
+      cutmusicpath(newvideodir + "/output.mp3"),
+      finalvideopath(newvideodir + "/final.mp4")
 {
 }
 

@@ -19,11 +19,13 @@ struct WorkFolders {
     explicit WorkFolders(const std::string& workingFolder);
 
     std::string ospath;
-    std::string picsdir;      // midpics: the fitted pictures
-    std::string newpicsdir;   // newpics: the numbered frame files
-    std::string newvideodir;  // newvideo: the result
-    std::string backpic;      // the template picture
-    std::string videopath;    // newvideo/finalcut.mp4, the silent video
+    std::string picsdir;         // midpics: the fitted pictures
+    std::string newpicsdir;      // newpics: the numbered frame files
+    std::string newvideodir;     // newvideo: the result
+    std::string backpic;         // the template picture
+    std::string videopath;       // newvideo/finalcut.mp4, the silent video
+    std::string cutmusicpath;    // newvideo/output.mp3, the music cut to the video's length
+    std::string finalvideopath;  // newvideo/final.mp4, the video with music
 };
 
 // Frame file k (from 1) as the encoder reads it: working folder + "/newpics/" + k + ".png".

@@ -1,5 +1,6 @@
 #include "soundtrack/soundtrack.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 
 #include "job/child_process.h"
 #include "job/file_helpers.h"
+#include "job/video_check.h"
 #include "soundtrack/ffmpeg_runs.h"
 #include "soundtrack/merge_wait.h"
 
@@ -24,36 +26,60 @@ bool isNonEmptyFile(const std::string& path)
     return !error && size > 0;
 }
 
-// Runs the cut and waits for it; false when ffmpeg could not be started at all.
-bool runCut(const std::string& ffmpeg, const std::vector<std::string>& arguments,
-            const std::stop_token& stop)
-{
-    ChildProcess cut(ffmpeg, arguments);
-    cut.waitUntilExit(stop);
-    return cut.started();
-}
-
 // The stream copy keeps MP3 music exactly as it is, but an MP3 file cannot hold the
-// stream of other formats (WAV, AAC, ...): ffmpeg then leaves an empty file or none, and
-// the music is cut again, encoded to MP3 this time. Returns the reason when no cut music
-// came of it, else an empty text.
+// stream of other formats (WAV, AAC, ...): ffmpeg then fails, leaving an empty file or
+// none, and the music is cut again, encoded to MP3 this time. What a failed cut leaves is
+// removed, so that no merge takes it for music. Returns the reason when no cut music came
+// of it, else an empty text.
 std::string cutMusic(const std::string& ffmpeg, const std::string& musicpath,
                      const std::string& length, const std::string& cutmusicpath,
                      const std::stop_token& stop)
 {
-    if (!runCut(ffmpeg, cutArguments(musicpath, length, "copy", cutmusicpath), stop)) {
+    struct CutRun {
+        bool started = false;
+        bool made = false;  // ffmpeg exited with status 0 and left a cut file that is not empty
+    };
+    const auto cutWith = [&](const std::string& codec) {
+        ChildProcess cut(ffmpeg, cutArguments(musicpath, length, codec, cutmusicpath));
+        cut.waitUntilExit(stop);
+        return CutRun{cut.started(), cut.exitCode() == 0 && isNonEmptyFile(cutmusicpath)};
+    };
+    const CutRun copying = cutWith("copy");
+    if (!copying.started) {
         return "cannot start " + ffmpeg;
     }
-    if (isNonEmptyFile(cutmusicpath)) {
+    if (copying.made) {
         return {};
     }
     std::error_code ignored;
     fs::remove(cutmusicpath, ignored);  // ffmpeg would not overwrite it
-    runCut(ffmpeg, cutArguments(musicpath, length, "libmp3lame", cutmusicpath), stop);
-    if (isNonEmptyFile(cutmusicpath)) {
+    if (cutWith("libmp3lame").made) {
         return {};
     }
+    fs::remove(cutmusicpath, ignored);
     return "ffmpeg could not cut the music";
+}
+
+// Why the merge made no video with music: it never started, is still running, did not
+// exit by itself with status 0, or left a final.mp4 that is no whole video of the silent
+// video's frames. Empty when it made one.
+std::string mergeFault(ChildProcess& merge, const std::string& ffmpeg,
+                       const std::string& finalvideopath, long long silentFrames)
+{
+    if (!merge.started()) {
+        return "cannot start " + ffmpeg;
+    }
+    if (!merge.waitForExit(std::chrono::milliseconds(0))) {
+        return "ffmpeg was still merging when it was ended";
+    }
+    const auto exitCode = merge.exitCode();
+    if (!exitCode) {
+        return "the merge by ffmpeg was ended by a signal";
+    }
+    if (*exitCode != 0) {
+        return "the merge by ffmpeg exited with status " + std::to_string(*exitCode);
+    }
+    return videoFault(finalvideopath, silentFrames);
 }
 
 }  // namespace
@@ -71,43 +97,53 @@ std::string cutLength(int videotime)
 }
 
 SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
-                                const std::string& workingFolder, const std::string& newvideodir,
-                                const std::string& videopath, StatusChannel& status,
+                                const WorkFolders& folders, StatusChannel& status,
                                 const JobEnvironment& env)
 {
     status.setAlertx("开始添加音乐~");
-    const std::string finalvideopath = newvideodir + "/final.mp4";
     const std::string length = cutLength(videotime);
-    const std::string cutmusicpath = newvideodir + "/output.mp3";
-    const std::string ffmpeg = ffmpegPath(workingFolder);
+    const std::string ffmpeg = ffmpegPath(folders.ospath);
 
-    std::string failure = cutMusic(ffmpeg, musicpath, length, cutmusicpath, env.stop);
+    std::string failure = cutMusic(ffmpeg, musicpath, length, folders.cutmusicpath, env.stop);
     env.pause(kAfterCutPause);
-    waitSettled(cutmusicpath, env.pause);
+    waitSettled(folders.cutmusicpath, env.pause);
 
+    // The merge copies the silent video's stream, so a whole merged video has its frames.
+    const long long silentFrames = storedFrameCount(folders.videopath).value_or(0);
     // Held to the end of the stage so that only this job's own merge is ended; its
     // destructor ends it when a stop or a failure leaves the stage early.
-    ChildProcess merge(ffmpeg, mergeArguments(videopath, cutmusicpath, finalvideopath));
-    waitForMerge(finalvideopath, merge, env.pause, env.stop);
-    const bool merged = isNonEmptyFile(finalvideopath);
-    status.setAlertx(merged ? "添加完成~" : "添加音乐失败~");
+    ChildProcess merge(
+        ffmpeg, mergeArguments(folders.videopath, folders.cutmusicpath, folders.finalvideopath));
+    waitForMerge(folders.finalvideopath, merge, env.pause, env.stop);
+    const auto judgeAndShow = [&] {
+        if (failure.empty()) {
+            failure = mergeFault(merge, ffmpeg, folders.finalvideopath, silentFrames);
+        }
+        status.setAlertx(failure.empty() ? "添加完成~" : "添加音乐失败~");
+    };
+    // A merge that has exited is judged at once. One still running is given the pause
+    // before the termination step and judged there: still running then, it made nothing.
+    const bool exitedDuringTheWait = merge.waitForExit(std::chrono::milliseconds(0));
+    if (exitedDuringTheWait) {
+        judgeAndShow();
+    }
     env.pause(kAfterMergePause);
+    if (!exitedDuringTheWait) {
+        judgeAndShow();
+    }
     merge.end();
 
-    if (merged) {
-        removevd(videopath, *env.out);
-        removevd(cutmusicpath, *env.out);
+    if (failure.empty()) {
+        removevd(folders.videopath, *env.out);
+        removevd(folders.cutmusicpath, *env.out);
         return SoundtrackOutcome::merged;
     }
-    // The silent video stays as the job's result; what the merge left of final.mp4 is no
-    // video.
+    // The silent video stays whole as the job's result; what the merge left of final.mp4
+    // is no video.
     std::error_code ignored;
-    fs::remove(finalvideopath, ignored);
-    if (fs::exists(fs::symlink_status(cutmusicpath, ignored))) {
-        removevd(cutmusicpath, *env.out);
-    }
-    if (failure.empty()) {
-        failure = merge.started() ? "ffmpeg left no final.mp4" : "cannot start " + ffmpeg;
+    fs::remove(folders.finalvideopath, ignored);
+    if (fs::exists(fs::symlink_status(folders.cutmusicpath, ignored))) {
+        removevd(folders.cutmusicpath, *env.out);
     }
     tellReason(status, *env.err,
                "vexilo: adding the music failed: " + failure + " (music: " + musicpath + ")");

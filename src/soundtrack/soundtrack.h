@@ -4,6 +4,7 @@
 
 #include "job/job_environment.h"
 #include "job/status_channel.h"
+#include "job/work_folders.h"
 
 // The cut length for a video of videotime seconds: videotime + 1 seconds as a UTC time
 // of day, "HH:MM:SS", hours wrapping at 24. Throws when videotime + 1 is negative.
@@ -11,13 +12,15 @@ std::string cutLength(int videotime);
 
 enum class SoundtrackOutcome { merged, failed };
 
-// Gives the silent video at videopath a soundtrack cut from musicpath with the ffmpeg
-// program of the working folder, leaving newvideodir/final.mp4. Writes "开始添加音乐~"
-// and then "添加完成~", or "添加音乐失败~" when no merged video came of it, in which case
-// the silent video is kept and the reason goes to *env.err. Ends every process it started
-// before it returns or throws. Throws after "开始添加音乐~" when the cut length cannot be
-// formed, and JobCancelled once env.stop is requested.
+// Gives the silent video (folders.videopath) a soundtrack cut from musicpath into
+// folders.cutmusicpath with the ffmpeg program of the working folder, leaving
+// folders.finalvideopath. Writes "开始添加音乐~" and then "添加完成~", or "添加音乐失败~"
+// when no merged video came of it, in which case the silent video is kept whole and the
+// reason goes to *env.err. A cut or a merge counts only when ffmpeg exited by itself with
+// status 0 and its file is there: a cut file that is not empty, a merged video as long as
+// the silent one. Ends every process it started before it returns or throws. Throws after
+// "开始添加音乐~" when the cut length cannot be formed, and JobCancelled once env.stop is
+// requested.
 SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
-                                const std::string& workingFolder, const std::string& newvideodir,
-                                const std::string& videopath, StatusChannel& status,
+                                const WorkFolders& folders, StatusChannel& status,
                                 const JobEnvironment& env);

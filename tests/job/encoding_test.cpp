@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <stop_token>
 
 #include <gtest/gtest.h>
@@ -64,13 +66,31 @@ protected:
                 std::stop_token stop = {})
     {
         encodeVideo(
-            work.str(), (work / "newvideo").string(), frames, 25, frameSize,
-            [this](double seconds) { work.pauses.push_back(seconds); }, stop);
+            work.str(), video().string(), frames, 25, frameSize,
+            [this](double seconds) {
+                work.pauses.push_back(seconds);
+                if (onPause) {
+                    onPause(seconds);
+                }
+            },
+            stop);
+    }
+
+    // The message of the failure that stops encode(frames); empty when none does.
+    std::string failureOf(long long frames)
+    {
+        try {
+            encode(frames);
+        } catch (const std::runtime_error& failure) {
+            return failure.what();
+        }
+        return {};
     }
 
     fs::path video() const { return work / "newvideo" / "finalcut.mp4"; }
 
     TempWorkFolder work;
+    std::function<void(double)> onPause;  // runs after each recorded pause
 };
 
 }  // namespace
@@ -124,17 +144,60 @@ TEST_F(Encoding, LandscapeFramesHaveTheTurnedSize)
     EXPECT_EQ(result.meanColours.size(), 3u);
 }
 
-// The writer is not asked whether it took a frame: a frame file that cannot be read is
-// passed over and the video goes on.
-TEST_F(Encoding, AMissingFrameFileIsPassedOver)
+// A frame file that cannot be read gives the writer no frame, so the video would be a
+// frame short of its length: it is no whole video.
+TEST_F(Encoding, AMissingFrameFileLeavesNoVideo)
 {
     for (int k : {1, 2, 4}) {
         writeFrame(k, kPalette[k]);
     }
-    encode(4);
-    const Video result = readVideo(video());
-    ASSERT_EQ(result.meanColours.size(), 3u);
-    EXPECT_TRUE(near(result.meanColours[2], kPalette[4]));
+    EXPECT_EQ(failureOf(4),
+              "the video " + video().string() + " is not whole: it holds 3 frames, not 4");
+    EXPECT_TRUE(fs::is_empty(work / "newvideo"));
+}
+
+// A disk that is full takes no byte of the video: the writer does not open.
+TEST_F(Encoding, AVideoFileThatTakesNoByteStopsBeforeAnyFrame)
+{
+    writeFrame(1, kPalette[0]);
+    fs::create_symlink("/dev/full", video());
+    EXPECT_EQ(failureOf(1), "cannot write the video " + video().string());
+    EXPECT_TRUE(fs::is_empty(work / "newvideo"));
+    EXPECT_TRUE(work.pauses.empty());
+}
+
+// A disk that fills up while the video is written leaves a file cut short or none. The
+// damage is done here after the release, when the stage pauses; the stage removes what is
+// left and says why.
+TEST_F(Encoding, AVideoCutShortIsRemovedAndNamed)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        std::string fault;  // after "the video <path> "
+    };
+    const Case cases[] = {
+        {"cut to half its size",
+         [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); },
+         "is not whole: no video reader opens it"},
+        {"emptied", [](const fs::path& file) { fs::resize_file(file, 0); }, "is empty"},
+        {"gone", [](const fs::path& file) { fs::remove(file); }, "was not made"},
+    };
+    for (int k = 1; k <= 12; ++k) {
+        writeFrame(k, kPalette[k - 1]);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        work.pauses.clear();
+        onPause = [&](double seconds) {
+            if (seconds == 1.0) {
+                c.damage(video());
+            }
+        };
+        EXPECT_EQ(failureOf(12), "the video " + video().string() + " " + c.fault);
+        EXPECT_TRUE(fs::is_empty(work / "newvideo"));
+        EXPECT_EQ(work.pauses.front(), 1.0);
+    }
 }
 
 TEST_F(Encoding, NoFrameStillOpensAndReleasesTheWriter)

@@ -63,6 +63,8 @@ TEST(WorkingFolderPath, WorkFolderPathsAreJoinedWithASlash)
     EXPECT_EQ(folders.newvideodir, "/w/newvideo");
     EXPECT_EQ(folders.backpic, "/w/backpic.png");
     EXPECT_EQ(folders.videopath, "/w/newvideo/finalcut.mp4");
+    EXPECT_EQ(folders.cutmusicpath, "/w/newvideo/output.mp3");
+    EXPECT_EQ(folders.finalvideopath, "/w/newvideo/final.mp4");
     EXPECT_EQ(framePath("/w", 10), "/w/newpics/10.png");
 }
 

@@ -6,6 +6,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "job/job_driver.h"
+#include "support/child_processes.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 
@@ -58,10 +59,41 @@ protected:
         mainexe({videotime, pics.string(), "", colorx}, status, work.env());
     }
 
+    // A stand-in ffmpeg that runs mergeBody for the merge and writes "cut" for the cut;
+    // "$2" is the merge's first input, the silent video, and "$last" the file to write.
+    void writeStandInFfmpeg(const std::string& mergeBody)
+    {
+        const fs::path ffmpeg = work / "ffmpeg";
+        std::ofstream(ffmpeg) << "#!/bin/sh\nfor last; do :; done\ncase \"$last\" in\n"
+                              << "*/final.mp4) " << mergeBody << " ;;\n"
+                              << "*) printf cut > \"$last\" ;;\nesac\n";
+        fs::permissions(ffmpeg, fs::perms::owner_all);
+    }
+
+    // Recorded pauses; the 2.5 s one after the merge wait also lets the stand-in exit, as
+    // the product's real pause does.
+    JobEnvironment envAwaitingChildren()
+    {
+        JobEnvironment env = work.env();
+        env.pause = [record = env.pause](double seconds) {
+            record(seconds);
+            if (seconds == 2.5) {
+                waitForChildProcesses();
+            }
+        };
+        return env;
+    }
+
     TempWorkFolder work;
     fs::path pics = work / "pics";
     RecordingStatus status;
 };
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 }  // namespace
 
@@ -145,23 +177,81 @@ TEST_F(Job, AnEmptyPictureFolderStopsBeforeAnyVideo)
 }
 
 // With music: a stand-in ffmpeg in the working folder that writes its output file (its
-// last argument) at once, so that the job's waits see finished runs.
+// last argument) at once, so that the job's waits see finished runs. Its merge copies the
+// silent video, as the real merge copies its stream.
 TEST_F(Job, WithMusicLeavesTheMergedVideoAloneAfterTheSoundtracksWaits)
 {
     addPictures();
-    const fs::path ffmpeg = work / "ffmpeg";
-    std::ofstream(ffmpeg) << "#!/bin/sh\nfor last; do :; done\nprintf merged > \"$last\"\n";
-    fs::permissions(ffmpeg, fs::perms::owner_all);
+    writeStandInFfmpeg("cp \"$2\" \"$last\"");
     std::ofstream(work / "song.mp3") << "music";
 
-    mainexe({3, pics.string(), (work / "song.mp3").string(), 1}, status, work.env());
+    mainexe({3, pics.string(), (work / "song.mp3").string(), 1}, status, envAwaitingChildren());
 
     EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"final.mp4"});
+    EXPECT_EQ(readVideo(work / "newvideo" / "final.mp4").frames, 75);
     EXPECT_EQ(status.writes, fullStatusSequence(true));
     // Encoding (1 + one settle interval), soundtrack (1, settle, one merge interval, 2.5),
     // end steps.
     EXPECT_EQ(work.pauses, (std::vector<double>{1.0, 2.5, 1.0, 2.5, 4.0, 2.5, 2.5}));
     EXPECT_EQ(work.out.str(), "musicpath=" + (work / "song.mp3").string() + "\n");
+}
+
+// The merge of a full disk: part of the video, no index, status 1.
+TEST_F(Job, AMergeCutShortByAFullDiskLeavesTheSilentVideoWhole)
+{
+    addPictures();
+    writeStandInFfmpeg("head -c 600 \"$2\" > \"$last\"; exit 1");
+    std::ofstream(work / "song.mp3") << "music";
+    const auto picturesBefore = entryNames(pics);
+
+    EXPECT_TRUE(
+        runJob({3, pics.string(), (work / "song.mp3").string(), 1}, status, envAwaitingChildren()));
+
+    EXPECT_EQ(status.writes, fullStatusSequence(true, "添加音乐失败~"));
+    EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"finalcut.mp4"});
+    EXPECT_EQ(readVideo(work / "newvideo" / "finalcut.mp4").frames, 75);
+    EXPECT_EQ(entryNames(pics), picturesBefore);
+    EXPECT_EQ(readAll(work / "song.mp3"), "music");
+    ASSERT_EQ(status.reasons.size(), 1u);
+    EXPECT_NE(status.reasons[0].find("exited with status 1"), std::string::npos)
+        << status.reasons[0];
+}
+
+namespace {
+
+// Makes newvideo/finalcut.mp4 a file that takes no byte, the way a full disk does, as the
+// encoding starts.
+class FullDiskAtEncoding : public RecordingStatus {
+public:
+    explicit FullDiskAtEncoding(fs::path video) : video_(std::move(video)) {}
+    void setAlertx(const std::string& text) override
+    {
+        RecordingStatus::setAlertx(text);
+        if (text == "生成视频，耐心等待~") {
+            fs::create_symlink("/dev/full", video_);
+        }
+    }
+
+private:
+    fs::path video_;
+};
+
+}  // namespace
+
+TEST_F(Job, AVideoThatCannotBeWrittenStopsTheJobAtTheEncoding)
+{
+    addPictures();
+    const fs::path video = work / "newvideo" / "finalcut.mp4";
+    FullDiskAtEncoding fullDisk(video);
+    std::ofstream(work / "song.mp3") << "music";
+
+    EXPECT_FALSE(runJob({3, pics.string(), (work / "song.mp3").string(), 1}, fullDisk, work.env()));
+
+    EXPECT_EQ(fullDisk.writes, firstRows(17));  // ends with "生成视频，耐心等待~" after 70
+    EXPECT_TRUE(fs::is_empty(work / "newvideo"));
+    const std::string err = work.err.str();
+    EXPECT_EQ(err, "vexilo: the job stopped: cannot write the video " + video.string() + "\n");
+    EXPECT_EQ(fullDisk.reasons, std::vector<std::string>{err.substr(0, err.size() - 1)});
 }
 
 TEST_F(Job, WhenTheMusicCannotBeAddedTheSilentVideoStaysAndTheWindowSaysSo)

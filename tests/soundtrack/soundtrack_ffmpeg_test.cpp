@@ -60,7 +60,7 @@ TEST_P(SoundtrackWithFfmpeg, LeavesTheVideoWithTheCutMusicAlone)
     // A 4 s pause gives the concurrent merge all the time it needs.
     stage.onPause = [](double seconds) {
         if (seconds == 4.0) {
-            waitForChildFfmpegs();
+            waitForChildProcesses(kSystemFfmpeg);
         }
     };
 
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-enum class Fault { textAsMusic, noFfmpeg, emptyMerge };
+enum class Fault { textAsMusic, noFfmpeg };
 
 struct FailureCase {
     const char* name;
@@ -127,15 +127,14 @@ TEST_P(SoundtrackFailure, KeepsTheSilentVideoAndSaysSo)
         case Fault::noFfmpeg:
             makeMusic(music, 5);
             break;
-        case Fault::emptyMerge:
-            writeStandInFfmpeg(stage.work, "printf cut > \"$out\"", ": > \"$out\"");
-            break;
     }
     makeSilentVideo(stage.videopath(), 2);
     const std::string silentVideo = readFile(stage.videopath());
+    const std::string musicBytes = readFile(music);
 
     EXPECT_EQ(stage.run(10, music.string()), SoundtrackOutcome::failed);
 
+    EXPECT_EQ(readFile(music), musicBytes);
     EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
     EXPECT_EQ(readFile(stage.videopath()), silentVideo);
     EXPECT_EQ(stage.status.writes,
@@ -157,11 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SoundtrackFailure,
                                          FailureCase{"NoFfmpegInTheWorkingFolder",
                                                      Fault::noFfmpeg,
                                                      {1.0, 2.5},
-                                                     "cannot start {ffmpeg}"},
-                                         FailureCase{"MergeLeavesAnEmptyFile",
-                                                     Fault::emptyMerge,
-                                                     {1.0, 2.5, 4.0, 2.5},
-                                                     "ffmpeg left no final.mp4"}),
+                                                     "cannot start {ffmpeg}"}),
                          [](const testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.name);
                          });

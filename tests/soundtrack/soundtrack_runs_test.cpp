@@ -21,13 +21,15 @@ namespace {
 
 const std::string kMusic = "/no such folder/我的 'best' \"歌\" 曲.mp3";
 const std::string kCutWrites = "printf cut > \"$out\"";
-const std::string kMergeWrites = "printf merged > \"$out.part\" && mv \"$out.part\" \"$out\"";
+// The stand-in's merge copies the silent video (its second argument): a whole video of the
+// silent video's frames, as a merge that copies the video stream leaves.
+const std::string kMergeWrites = "cp \"$2\" \"$out.part\" && mv \"$out.part\" \"$out\"";
 const std::string kHangs = "echo $$ > \"$pidfile\"; exec sleep 30";
 const std::vector<double> kPausesOfQuickRuns{1.0, 2.5, 4.0, 2.5};
 
 void writeSilentVideo(const SoundtrackStage& stage)
 {
-    std::ofstream(stage.videopath()) << "silent video";
+    makeSilentVideo(stage.videopath(), 2);
 }
 
 std::vector<std::string> cutRun(const SoundtrackStage& stage, const std::string& codec)
@@ -96,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"CopyingCutSucceeds", kCutWrites, false},
         CutCase{"CopyingCutLeavesAnEmptyFile",
                 "if [ \"$8\" = copy ]; then : > \"$out\"; else printf cut > \"$out\"; fi", true},
-        CutCase{"CopyingCutLeavesNoFile", "[ \"$8\" = copy ] || printf cut > \"$out\"", true}),
+        CutCase{"CopyingCutLeavesNoFile", "[ \"$8\" = copy ] || printf cut > \"$out\"", true},
+        CutCase{
+            "CopyingCutFailsAfterWritingAFewBytes",
+            "if [ \"$8\" = copy ]; then printf cu > \"$out\"; exit 1; fi; printf cut > \"$out\"",
+            true}),
     [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 TEST(Soundtrack, ANegativeCutLengthStopsBeforeAnyRun)
@@ -118,26 +124,31 @@ TEST(Soundtrack, AMergedFileEmptyAtTheFirstReadingIsWaitedFor)
     SoundtrackStage stage;
     writeStandInFfmpeg(stage.work, kCutWrites, ": > \"$out\"");
     writeSilentVideo(stage);
+    const std::string silentVideo = readFile(stage.videopath());
     int mergeIntervals = 0;
     stage.onPause = [&](double seconds) {
         if (seconds == 4.0 && ++mergeIntervals == 1) {
-            std::ofstream(stage.newvideodir() + "/final.mp4", std::ios::app) << "merged";
+            fs::copy_file(stage.videopath(), stage.folders.finalvideopath,
+                          fs::copy_options::overwrite_existing);
         }
     };
 
     EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::merged);
 
     EXPECT_EQ(stage.work.pauses, (std::vector<double>{1.0, 2.5, 4.0, 4.0, 2.5}));
-    EXPECT_EQ(readFile(stage.newvideodir() + "/final.mp4"), "merged");
+    EXPECT_EQ(readFile(stage.folders.finalvideopath), silentVideo);
     EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"final.mp4"});
 }
 
+// Its video is whole, but the merge did not end by itself: what it wrote does not count.
 TEST(Soundtrack, AMergeStillRunningIsEndedButNoOtherProcess)
 {
     SoundtrackStage stage;
+    stage.onPause = nullptr;  // the other process below runs on
     writeStandInFfmpeg(stage.work, kCutWrites,
                        "echo $$ > \"$pidfile\"; " + kMergeWrites + "; exec sleep 30");
     writeSilentVideo(stage);
+    const std::string silentVideo = readFile(stage.videopath());
     // Another program's process of the same name, which a kill by name would reach.
     fs::create_directories(stage.work / "other");
     fs::create_symlink("/bin/sleep", stage.work / "other" / "ffmpeg");
@@ -145,9 +156,17 @@ TEST(Soundtrack, AMergeStillRunningIsEndedButNoOtherProcess)
     other.start(QString::fromStdString((stage.work / "other" / "ffmpeg").string()), {"30"});
     ASSERT_TRUE(other.waitForStarted());
 
-    EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::merged);
+    EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::failed);
 
     EXPECT_EQ(stage.work.pauses, kPausesOfQuickRuns);
+    EXPECT_EQ(stage.status.writes,
+              (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加音乐失败~"}));
+    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
+    EXPECT_EQ(readFile(stage.videopath()), silentVideo);
+    EXPECT_EQ(stage.work.err.str(),
+              "vexilo: adding the music failed: ffmpeg was still merging when it was ended "
+              "(music: " +
+                  kMusic + ")\n");
     const pid_t merge = waitForPid(stage.work);
     ASSERT_GT(merge, 0);
     EXPECT_TRUE(processGone(merge));
@@ -156,6 +175,93 @@ TEST(Soundtrack, AMergeStillRunningIsEndedButNoOtherProcess)
     other.kill();
     other.waitForFinished();
 }
+
+namespace {
+
+// Writes a merge's output the way ffmpeg's own files appear, all at once, so that the wait
+// sees one size.
+std::string mergeLeaves(const std::string& writeToPart)
+{
+    return writeToPart + " > \"$out.part\"; mv \"$out.part\" \"$out\"";
+}
+
+struct FaultCase {
+    const char* name;
+    std::string cutBody;
+    std::string mergeBody;
+    std::vector<double> pauses;
+    std::string reason;  // "{final}" stands for the path of final.mp4
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SoundtrackFault : public testing::TestWithParam<FaultCase> {};
+
+}  // namespace
+
+// Whatever the merge leaves when it fails, the silent video stays exactly as it was and the
+// merged file and the cut music go.
+TEST_P(SoundtrackFault, KeepsTheSilentVideoWholeAndSaysWhy)
+{
+    const FaultCase& c = GetParam();
+    SoundtrackStage stage;
+    makeSilentVideo(stage.work / "short.mp4", 1);
+    writeStandInFfmpeg(stage.work, c.cutBody, c.mergeBody);
+    writeSilentVideo(stage);
+    const std::string silentVideo = readFile(stage.videopath());
+
+    EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::failed);
+
+    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
+    EXPECT_EQ(readFile(stage.videopath()), silentVideo);
+    EXPECT_EQ(stage.status.writes,
+              (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加音乐失败~"}));
+    EXPECT_EQ(stage.work.pauses, c.pauses);
+    std::string reason = c.reason;
+    if (const auto at = reason.find("{final}"); at != std::string::npos) {
+        reason.replace(at, 7, stage.folders.finalvideopath);
+    }
+    EXPECT_EQ(stage.work.err.str(),
+              "vexilo: adding the music failed: " + reason + " (music: " + kMusic + ")\n");
+    EXPECT_EQ(stage.status.reasons.size(), 1u);
+    EXPECT_EQ(stage.work.out.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SoundtrackFault,
+    testing::Values(
+        // ffmpeg on a full disk: "No space left on device", no index at the end, status 1.
+        FaultCase{"MergeWritesPartOfTheVideoAndExitsWithStatus1", kCutWrites,
+                  mergeLeaves("head -c 600 \"$2\"") + "; exit 1", kPausesOfQuickRuns,
+                  "the merge by ffmpeg exited with status 1"},
+        FaultCase{"MergeExitsWithStatus0ButLeavesATruncatedVideo", kCutWrites,
+                  mergeLeaves("head -c $(($(wc -c < \"$2\") / 2)) \"$2\""), kPausesOfQuickRuns,
+                  "the video {final} is not whole: no video reader opens it"},
+        FaultCase{"MergeExitsWithStatus0ButLeavesAShorterVideo", kCutWrites,
+                  mergeLeaves("cat \"${2%/*}/../short.mp4\""), kPausesOfQuickRuns,
+                  "the video {final} is not whole: it holds 25 frames, not 50"},
+        FaultCase{"MergeLeavesAWholeVideoButExitsWithStatus1", kCutWrites,
+                  kMergeWrites + "; exit 1", kPausesOfQuickRuns,
+                  "the merge by ffmpeg exited with status 1"},
+        FaultCase{"MergeIsEndedByASignal", kCutWrites, kMergeWrites + "; kill -9 $$",
+                  kPausesOfQuickRuns, "the merge by ffmpeg was ended by a signal"},
+        FaultCase{"MergeExitsWithStatus0AndAnEmptyFile", kCutWrites, ": > \"$out\"",
+                  kPausesOfQuickRuns, "the video {final} is empty"},
+        FaultCase{"MergeExitsWithStatus1AndNoFile",
+                  kCutWrites,
+                  "exit 1",
+                  {1.0, 2.5, 2.5},
+                  "the merge by ffmpeg exited with status 1"},
+        // What a failed cut wrote is gone before the merge, which cannot take it for music.
+        FaultCase{"CutFailsTwiceAfterWritingAFewBytes",
+                  "printf cu > \"$out\"; exit 1",
+                  kMergeWrites,
+                  {1.0, 4.0, 2.5},
+                  "ffmpeg could not cut the music"}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 namespace {
 

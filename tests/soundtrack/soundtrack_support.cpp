@@ -31,7 +31,7 @@ SoundtrackOutcome SoundtrackStage::run(int videotime, const std::string& musicpa
         }
     };
     env.stop = stop.get_token();
-    return addSoundtrack(videotime, musicpath, work.str(), newvideodir(), videopath(), status, env);
+    return addSoundtrack(videotime, musicpath, folders, status, env);
 }
 
 void linkRealFfmpeg(const TempWorkFolder& work)
@@ -78,6 +78,17 @@ void makeSilentVideo(const fs::path& file, int seconds)
     }
 }
 
+int decodedFrames(const fs::path& file)
+{
+    cv::VideoCapture capture(file.string(), cv::CAP_FFMPEG);
+    int frames = 0;
+    cv::Mat frame;
+    while (capture.read(frame)) {
+        ++frames;
+    }
+    return frames;
+}
+
 std::string videoStreamMd5(const fs::path& file)
 {
     return runTool(kSystemFfmpeg, {"-v", "error", "-i", file.string(), "-map", "0:v", "-c", "copy",
@@ -99,40 +110,6 @@ std::vector<AudioStream> audioStreams(const fs::path& file)
         streams.push_back({line.substr(0, comma), std::stod(line.substr(comma + 1))});
     }
     return streams;
-}
-
-namespace {
-
-bool childFfmpegRunning()
-{
-    const std::string parent = std::to_string(getpid());
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string text;
-        if (!std::getline(stat, text)) {
-            continue;
-        }
-        // "pid (comm) state ppid ...": comm may hold blanks, so read after its last ')'.
-        std::istringstream rest(text.substr(text.rfind(')') + 1));
-        std::string state;
-        std::string ppid;
-        rest >> state >> ppid;
-        std::error_code error;
-        if (ppid == parent && fs::read_symlink(entry.path() / "exe", error) == kSystemFfmpeg) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-void waitForChildFfmpegs()
-{
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (childFfmpegRunning() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
 }
 
 namespace {

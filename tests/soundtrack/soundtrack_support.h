@@ -7,25 +7,34 @@
 #include <string>
 #include <vector>
 
+#include "job/work_folders.h"
 #include "soundtrack/soundtrack.h"
+#include "support/child_processes.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 
-// A working folder with newvideo/finalcut.mp4 in place, ready for the soundtrack stage.
-// Pauses are recorded; onPause, when set, runs after each recording.
+// A working folder with a newvideo folder, ready for the soundtrack stage once a test puts
+// finalcut.mp4 there. Pauses are recorded; onPause, when set, runs after each recording.
 class SoundtrackStage {
 public:
     SoundtrackStage();
 
-    std::string newvideodir() const { return (work / "newvideo").string(); }
-    std::string videopath() const { return newvideodir() + "/finalcut.mp4"; }
+    std::string newvideodir() const { return folders.newvideodir; }
+    std::string videopath() const { return folders.videopath; }
 
     SoundtrackOutcome run(int videotime, const std::string& musicpath);
 
     TempWorkFolder work;
+    WorkFolders folders{work.str()};
     RecordingStatus status;
     std::stop_source stop;
-    std::function<void(double)> onPause;
+    // By default every 2.5 s pause waits for the child processes to exit: the one after the
+    // merge wait is the time the product gives a merge still running to finish.
+    std::function<void(double)> onPause = [](double seconds) {
+        if (seconds == 2.5) {
+            waitForChildProcesses();
+        }
+    };
 };
 
 // --- The real FFmpeg -------------------------------------------------------------------
@@ -45,6 +54,10 @@ void makeMusic(const std::filesystem::path& file, int seconds);
 // A silent video as the job writes it: DIVX at 25 frames per second, small frames.
 void makeSilentVideo(const std::filesystem::path& file, int seconds);
 
+// The number of frames that a video holds, counted by decoding them all; 0 when none can
+// be read.
+int decodedFrames(const std::filesystem::path& file);
+
 // The MD5 of a file's video packets, copied as they are stored.
 std::string videoStreamMd5(const std::filesystem::path& file);
 
@@ -53,10 +66,6 @@ struct AudioStream {
     double seconds = 0;
 };
 std::vector<AudioStream> audioStreams(const std::filesystem::path& file);
-
-// Blocks until no ffmpeg started by this test process runs any more (at most 60 s). It
-// stands in for the product's 4 s pauses, during which the merge goes on writing.
-void waitForChildFfmpegs();
 
 // --- Stand-in ffmpeg scripts ------------------------------------------------------------
 

@@ -1,0 +1,70 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <opencv2/videoio.hpp>
+
+#include "job/video_check.h"
+#include "support/temp_work_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeVideo(const fs::path& file, int frames)
+{
+    cv::VideoWriter writer(file.string(), cv::VideoWriter::fourcc('D', 'I', 'V', 'X'), 25,
+                           cv::Size(32, 16));
+    ASSERT_TRUE(writer.isOpened());
+    for (int k = 0; k < frames; ++k) {
+        writer.write(cv::Mat(16, 32, CV_8UC3, cv::Scalar(k * 20, 90, 9)));
+    }
+}
+
+}  // namespace
+
+TEST(VideoCheck, TheContainerTellsTheFrameCount)
+{
+    TempWorkFolder work;
+    writeVideo(work / "seven.mp4", 7);
+    writeVideo(work / "none.mp4", 0);
+    std::ofstream(work / "notes.mp4") << "no video";
+
+    EXPECT_EQ(storedFrameCount((work / "seven.mp4").string()), 7);
+    // No reader opens a video without frames: only its size tells it was written.
+    EXPECT_EQ(storedFrameCount((work / "none.mp4").string()), std::nullopt);
+    EXPECT_EQ(storedFrameCount((work / "notes.mp4").string()), std::nullopt);
+    EXPECT_EQ(storedFrameCount((work / "missing.mp4").string()), std::nullopt);
+}
+
+TEST(VideoCheck, SaysWhyAFileIsNoWholeVideo)
+{
+    TempWorkFolder work;
+    writeVideo(work / "seven.mp4", 7);
+    fs::copy_file(work / "seven.mp4", work / "cut.mp4");
+    fs::resize_file(work / "cut.mp4", fs::file_size(work / "cut.mp4") - 100);
+    std::ofstream(work / "empty.mp4");
+    std::ofstream(work / "notes.mp4") << "no video";
+    struct Case {
+        const char* file;
+        long long frames;
+        std::string fault;  // after "the video <path> "; empty when whole
+    };
+    const Case cases[] = {
+        {"seven.mp4", 7, ""},
+        {"seven.mp4", 8, "is not whole: it holds 7 frames, not 8"},
+        {"cut.mp4", 7, "is not whole: no video reader opens it"},
+        {"notes.mp4", 1, "is not whole: no video reader opens it"},
+        {"empty.mp4", 7, "is empty"},
+        {"missing.mp4", 7, "was not made"},
+        {"notes.mp4", 0, ""},
+        {"empty.mp4", 0, "is empty"},
+        {"missing.mp4", 0, "was not made"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (work / c.file).string();
+        EXPECT_EQ(videoFault(path, c.frames),
+                  c.fault.empty() ? "" : "the video " + path + " " + c.fault)
+            << c.file << ", " << c.frames << " frames";
+    }
+}
