@@ -135,17 +135,8 @@ TEST_P(SoundtrackFailure, KeepsTheSilentVideoAndSaysSo)
     EXPECT_EQ(stage.run(10, music.string()), SoundtrackOutcome::failed);
 
     EXPECT_EQ(readFile(music), musicBytes);
-    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
-    EXPECT_EQ(readFile(stage.videopath()), silentVideo);
-    EXPECT_EQ(stage.status.writes,
-              (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加音乐失败~"}));
     EXPECT_EQ(stage.work.pauses, c.pauses);
-    std::string reason = c.reason;
-    if (const auto at = reason.find("{ffmpeg}"); at != std::string::npos) {
-        reason.replace(at, 8, (stage.work / "ffmpeg").string());
-    }
-    EXPECT_EQ(stage.work.err.str(),
-              "vexilo: adding the music failed: " + reason + " (music: " + music.string() + ")\n");
+    expectTheSilentVideoKept(stage, silentVideo, c.reason, music.string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SoundtrackFailure,

@@ -159,14 +159,8 @@ TEST(Soundtrack, AMergeStillRunningIsEndedButNoOtherProcess)
     EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::failed);
 
     EXPECT_EQ(stage.work.pauses, kPausesOfQuickRuns);
-    EXPECT_EQ(stage.status.writes,
-              (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加音乐失败~"}));
-    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
-    EXPECT_EQ(readFile(stage.videopath()), silentVideo);
-    EXPECT_EQ(stage.work.err.str(),
-              "vexilo: adding the music failed: ffmpeg was still merging when it was ended "
-              "(music: " +
-                  kMusic + ")\n");
+    expectTheSilentVideoKept(stage, silentVideo, "ffmpeg was still merging when it was ended",
+                             kMusic);
     const pid_t merge = waitForPid(stage.work);
     ASSERT_GT(merge, 0);
     EXPECT_TRUE(processGone(merge));
@@ -215,18 +209,8 @@ TEST_P(SoundtrackFault, KeepsTheSilentVideoWholeAndSaysWhy)
 
     EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::failed);
 
-    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
-    EXPECT_EQ(readFile(stage.videopath()), silentVideo);
-    EXPECT_EQ(stage.status.writes,
-              (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加音乐失败~"}));
     EXPECT_EQ(stage.work.pauses, c.pauses);
-    std::string reason = c.reason;
-    if (const auto at = reason.find("{final}"); at != std::string::npos) {
-        reason.replace(at, 7, stage.folders.finalvideopath);
-    }
-    EXPECT_EQ(stage.work.err.str(),
-              "vexilo: adding the music failed: " + reason + " (music: " + kMusic + ")\n");
-    EXPECT_EQ(stage.status.reasons.size(), 1u);
+    expectTheSilentVideoKept(stage, silentVideo, c.reason, kMusic);
     EXPECT_EQ(stage.work.out.str(), "");
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QStringList>
 #include <opencv2/videoio.hpp>
@@ -32,6 +33,32 @@ SoundtrackOutcome SoundtrackStage::run(int videotime, const std::string& musicpa
     };
     env.stop = stop.get_token();
     return addSoundtrack(videotime, musicpath, folders, status, env);
+}
+
+namespace {
+
+void replaceIn(std::string& text, const std::string& placeholder, const std::string& value)
+{
+    if (const auto at = text.find(placeholder); at != std::string::npos) {
+        text.replace(at, placeholder.size(), value);
+    }
+}
+
+}  // namespace
+
+void expectTheSilentVideoKept(const SoundtrackStage& stage, const std::string& silentVideo,
+                              std::string failure, const std::string& musicpath)
+{
+    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
+    EXPECT_EQ(readFile(stage.videopath()), silentVideo);
+    EXPECT_EQ(stage.status.writes,
+              (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加音乐失败~"}));
+    replaceIn(failure, "{ffmpeg}", (stage.work / "ffmpeg").string());
+    replaceIn(failure, "{final}", stage.folders.finalvideopath);
+    const std::string line =
+        "vexilo: adding the music failed: " + failure + " (music: " + musicpath + ")";
+    EXPECT_EQ(stage.work.err.str(), line + "\n");
+    EXPECT_EQ(stage.status.reasons, std::vector<std::string>{line});
 }
 
 void linkRealFfmpeg(const TempWorkFolder& work)
@@ -76,17 +103,6 @@ void makeSilentVideo(const fs::path& file, int seconds)
     for (int frame = 0; frame < seconds * kFps; ++frame) {
         writer.write(cv::Mat(36, 64, CV_8UC3, cv::Scalar(frame % 256, 255 - frame % 256, 90)));
     }
-}
-
-int decodedFrames(const fs::path& file)
-{
-    cv::VideoCapture capture(file.string(), cv::CAP_FFMPEG);
-    int frames = 0;
-    cv::Mat frame;
-    while (capture.read(frame)) {
-        ++frames;
-    }
-    return frames;
 }
 
 std::string videoStreamMd5(const fs::path& file)

@@ -37,6 +37,13 @@ public:
     };
 };
 
+// Expects the ending of a stage whose music could not be added: newvideo holds finalcut.mp4
+// alone, still silentVideo byte for byte; the status ends with "添加音乐失败~"; and one
+// reason line names the failure and the music. In failure, "{ffmpeg}" stands for the path
+// of the working folder's ffmpeg and "{final}" for that of final.mp4.
+void expectTheSilentVideoKept(const SoundtrackStage& stage, const std::string& silentVideo,
+                              std::string failure, const std::string& musicpath);
+
 // --- The real FFmpeg -------------------------------------------------------------------
 
 inline const std::string kSystemFfmpeg = "/usr/bin/ffmpeg";
@@ -53,10 +60,6 @@ void makeMusic(const std::filesystem::path& file, int seconds);
 
 // A silent video as the job writes it: DIVX at 25 frames per second, small frames.
 void makeSilentVideo(const std::filesystem::path& file, int seconds);
-
-// The number of frames that a video holds, counted by decoding them all; 0 when none can
-// be read.
-int decodedFrames(const std::filesystem::path& file);
 
 // The MD5 of a file's video packets, copied as they are stored.
 std::string videoStreamMd5(const std::filesystem::path& file);
