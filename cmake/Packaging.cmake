@@ -4,10 +4,11 @@ set(CPACK_PACKAGE_VENDOR "Vexilo developers")
 set(CPACK_PACKAGE_CONTACT "Vexilo developers <maintainers@users.noreply.c-seed-e3566a07.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vexilo makes a slideshow video of a folder of pictures: every picture is fitted onto a \
-frame of fixed size over a blurred, stretched copy of itself and shown for a whole number of \
-seconds, and the frames are encoded at 25 frames per second into an MP4 file. A music file \
-can be cut to length and mixed in with FFmpeg. It has a window and a command-line mode.")
+    "Vexilo makes a slideshow video of a folder of pictures: every picture is
+fitted onto a frame of fixed size over a blurred, stretched copy of itself and
+shown for a whole number of seconds, and the frames are encoded at 25 frames
+per second into an MP4 file. A music file can be cut to length and mixed in
+with FFmpeg. It has a window and a command-line mode.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vexilo_<version>_<arch>.deb
