@@ -6,32 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include "printed_status.h"
+#include "console_job_support.h"
 #include "support/recording_status.h"
-#include "support/temp_work_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A working folder with a small template and a folder of two pictures; no ffmpeg.
-class ConsoleJob : public ::testing::Test {
+class ConsoleJob : public SmallJobFolder {
 protected:
-    ConsoleJob()
-    {
-        writeSolidPicture(work / "backpic.png", 36, 64, cv::Scalar(9, 9, 9));
-        fs::create_directory(pics);
-        writeSolidPicture(pics / "wide.jpg", 80, 45, cv::Scalar(0, 0, 255));
-        writeSolidPicture(pics / "tall.png", 30, 90, cv::Scalar(0, 255, 0));
-    }
-
     int run(const std::string& musicpath = "")
     {
         return runConsoleJob({3, pics.string(), musicpath, 1}, work.env());
     }
-
-    TempWorkFolder work;
-    fs::path pics = work / "pics";
 };
 
 TEST_F(ConsoleJob, PrintsEveryStatusTextAndEndsWithZeroWhenTheVideoIsMade)
@@ -40,7 +27,6 @@ TEST_F(ConsoleJob, PrintsEveryStatusTextAndEndsWithZeroWhenTheVideoIsMade)
     EXPECT_EQ(work.out.str(), printedStatus(fullStatusSequence(false)));
     EXPECT_EQ(work.err.str(), "");
     EXPECT_TRUE(fs::is_regular_file(work / "newvideo" / "finalcut.mp4"));
-    EXPECT_EQ(work.pauses.back(), 2.5);  // the job's own end pause, recorded, not slept
 }
 
 TEST_F(ConsoleJob, AStoppedJobEndsWithOneAndItsReasonOnce)

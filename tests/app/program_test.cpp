@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
 
-#include "printed_status.h"
+#include "console_job_support.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 
@@ -71,19 +71,7 @@ TEST(Program, AnUnknownOptionIsNamedAndEndsWithTwo)
 }
 
 // A terminal's working folder with a small template and a folder of pictures.
-class ProgramJob : public ::testing::Test {
-protected:
-    ProgramJob()
-    {
-        writeSolidPicture(work / "backpic.png", 36, 64, cv::Scalar(9, 9, 9));
-        fs::create_directory(pics);
-        writeSolidPicture(pics / "wide.jpg", 80, 45, cv::Scalar(0, 0, 255));
-        writeSolidPicture(pics / "tall.png", 30, 90, cv::Scalar(0, 255, 0));
-    }
-
-    TempWorkFolder work;
-    fs::path pics = work / "pics";
-};
+using ProgramJob = SmallJobFolder;
 
 TEST_F(ProgramJob, MakesTheVideoInTheFolderItStartsInWithoutADisplay)
 {
