@@ -96,13 +96,13 @@ TEST_F(Preparing, FailuresNameTheFileAtFault)
 {
     fs::create_directories(folder.parent_path());
     writeText(folder, "a file where the folder should be");
-    EXPECT_NE(thrownBy(folder).find("cannot make the working folder " + folder.string()),
+    const std::string fileInTheWay = thrownBy(folder);
+    EXPECT_NE(fileInTheWay.find("cannot make the working folder " + folder.string()),
               std::string::npos)
-        << thrownBy(folder);
+        << fileInTheWay;
 
     fs::remove(supplies.templatePicture);
-    const fs::path other = scratch / "other";
-    const std::string missingTemplate = thrownBy(other);
+    const std::string missingTemplate = thrownBy(scratch / "other");
     EXPECT_NE(missingTemplate.find("cannot copy the template picture " +
                                    supplies.templatePicture.string()),
               std::string::npos)
