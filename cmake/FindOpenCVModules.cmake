@@ -1,5 +1,17 @@
-# Finds the four OpenCV modules the job uses, from Debian's per-module -dev packages,
-# which ship headers and libraries but not OpenCV's own CMake package.
+# Finds the four OpenCV modules the job uses as the target OpenCV::modules: from OpenCV's own
+# CMake package where one is installed, else from Debian's per-module -dev packages, which
+# ship headers and libraries but not that package.
+find_package(OpenCV 4 CONFIG QUIET COMPONENTS core imgproc imgcodecs videoio)
+if(OpenCV_FOUND)
+  if(NOT TARGET OpenCV::modules)
+    add_library(OpenCV::modules INTERFACE IMPORTED)
+    target_include_directories(OpenCV::modules SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS})
+    target_link_libraries(OpenCV::modules INTERFACE ${OpenCV_LIBS})
+  endif()
+  set(OpenCVModules_FOUND TRUE)
+  return()
+endif()
+
 find_path(OpenCVModules_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4)
 
 set(_opencv_targets)

@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev
   fonts-wqy-microhei
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

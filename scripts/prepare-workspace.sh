@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Makes a ready working folder: the template backpic.png (1080 x 1920), a link to the
-# installed ffmpeg, a few sample pictures and a short sample song. Nothing that exists
-# already is replaced, so a template of your own stays.
+# Puts a few sample pictures and a short sample song into a working folder, to try a job at
+# once. The program itself gives the folder its template and its ffmpeg link
+# (--working-folder). Nothing that exists already is replaced.
 set -euo pipefail
 workspace="${1:?usage: prepare-workspace.sh FOLDER}"
 mkdir -p "$workspace/sample-pictures"
@@ -13,9 +13,6 @@ make_picture() {  # make_picture FILE LAVFI-SOURCE, always in colour
     [ -e "$1" ] ||
         ffmpeg -nostdin -loglevel error -f lavfi -i "$2" -frames:v 1 -q:v 2 -pix_fmt "$format" "$1"
 }
-
-make_picture backpic.png "color=c=black:s=1080x1920"
-[ -e ffmpeg ] || ln -s "$(command -v ffmpeg)" ffmpeg
 
 make_picture sample-pictures/01-test-card.jpg "testsrc2=size=1600x1200"
 make_picture sample-pictures/02-mandelbrot.jpg "mandelbrot=size=1200x1600"

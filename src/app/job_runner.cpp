@@ -37,7 +37,7 @@ void JobRunner::start(JobRequest request)
             // The job has told why it stopped, or it was stopped: the thread just ends.
         }
         QMetaObject::invokeMethod(
-            this, [this, run] { finish(run); }, Qt::QueuedConnection);
+            this, [this, run] { joinEndedRun(run); }, Qt::QueuedConnection);
     });
 }
 
@@ -54,7 +54,7 @@ void JobRunner::stop()
     }
 }
 
-void JobRunner::finish(std::uint64_t run)
+void JobRunner::joinEndedRun(std::uint64_t run)
 {
     if (run != runs_) {
         return;

@@ -45,7 +45,7 @@ signals:
     void ended();
 
 private:
-    void finish(std::uint64_t run);
+    void joinEndedRun(std::uint64_t run);
 
     JobFunction job_;
     StatusWidgets widgets_;

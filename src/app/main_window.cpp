@@ -80,6 +80,27 @@ void MainWindow::starting(const JobRequest& request)
     runner_.start(request);
 }
 
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!fittedSize_.isValid()) {
+        fittedSize_ = size();
+    }
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // The layout has already let the window grow to a longer status text by the time the
+    // request arrives here; a shorter text lets it shrink back, unless the user sized it.
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible() && fittedSize_.isValid() &&
+        size() == fittedSize_.expandedTo(minimumSize())) {
+        adjustSize();
+        fittedSize_ = size();
+    }
+    return handled;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A hidden window applies no status write, so a running job would only wait. The job

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -36,6 +37,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     WindowWidgets widgets_;
@@ -44,4 +47,6 @@ private:
     Chooser chooseFolder_;
     Chooser chooseMusic_;
     JobRunner runner_;  // after the widgets it shows the status on
+    // The size the window last took by itself; a window of another size was sized by the user.
+    QSize fittedSize_;
 };

@@ -277,4 +277,26 @@ TEST_F(MainWindowLayout, ColumnsFollowTheProgressTextAndTheStatusMessage)
     EXPECT_EQ(grid->cellRect(0, 0).width(), column0);
 }
 
+TEST_F(MainWindowLayout, TheWindowShrinksBackAfterALongMessageUnlessTheUserSizedIt)
+{
+    auto* lalert = child<QLabel>(window, "lalert");
+    const QSize fitted = window.size();
+
+    lalert->setText(QStringLiteral("生成视频，耐心等待~") + QString(40, QChar('~')));
+    settle();
+    EXPECT_GT(window.width(), fitted.width());
+    lalert->setText(QStringLiteral("生成完成~"));
+    settle();
+    EXPECT_EQ(window.size(), fitted);
+
+    const QSize chosen(fitted.width() + 200, fitted.height() + 50);
+    window.resize(chosen);
+    settle();
+    lalert->setText(QStringLiteral("生成视频，耐心等待~"));
+    settle();
+    lalert->setText(QStringLiteral("生成完成~"));
+    settle();
+    EXPECT_EQ(window.size(), chosen);
+}
+
 }  // namespace

@@ -1,9 +1,13 @@
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "job/child_process.h"
 #include "job/file_helpers.h"
 #include "job/work_folders.h"
 #include "support/temp_work_folder.h"
@@ -110,7 +114,22 @@ TEST(RemoveImg, TheRealSystemCommandOnAMissingFolderReturnsNormally)
 {
     TempWorkFolder work;
     EXPECT_NO_THROW(removeImg((work / "newvideo").string()));
-    EXPECT_FALSE(fs::exists(work / "newvideo"));
+}
+
+TEST(RemoveImg, TheRealSystemCommandRemovesExactlyTheTreeItIsGiven)
+{
+    TempWorkFolder work;
+    const fs::path tree = work / "new video 'x' *";
+    fs::create_directories(tree / "sub");
+    writeBytes(tree / "sub" / "1.png", 3);
+    fs::create_directories(work / "new video 'x' 2");
+    const RemovalCommand command = systemRemovalCommand();
+    auto arguments = command.leadingArguments;
+    arguments.push_back(tree.string());
+
+    ChildProcess(command.program, arguments).waitForExit(std::chrono::milliseconds(-1));
+
+    EXPECT_EQ(entryNames(work.path()), std::vector<std::string>{"new video 'x' 2"});
 }
 
 TEST(RemoveImg, ACommandThatCannotStartIsIgnored)
@@ -183,4 +202,20 @@ TEST(InterruptiblePause, EndsAtOnceWhenStopIsRequested)
         stop.request_stop();
     });
     EXPECT_THROW(pause(3600), JobCancelled);
+}
+
+TEST(ReadWholeFile, ReadsARegularFileAndRefusesAnythingElseWithoutWaiting)
+{
+    TempWorkFolder work;
+    writeBytes(work / "a.png", 5000);
+    fs::create_directories(work / "folder");
+    ASSERT_EQ(::mkfifo((work / "fifo.png").c_str(), 0600), 0);
+    std::vector<unsigned char> bytes = {1, 2, 3};
+
+    EXPECT_TRUE(readWholeFile((work / "a.png").string(), bytes));
+    EXPECT_EQ(bytes.size(), 5000u);
+    // A FIFO with no writer would block an ordinary open forever.
+    for (const char* name : {"fifo.png", "folder", "missing.png"}) {
+        EXPECT_FALSE(readWholeFile((work / name).string(), bytes)) << name;
+    }
 }

@@ -61,12 +61,23 @@ TEST(JobDriver, AMissingTemplateStopsAtSettingUpWithEveryWorkFolderRemoved)
 
 TEST(JobDriver, MusicIsAnnouncedOnStandardOutputBeforeAnyStatusWrite)
 {
+    // Status writes land in the same log as the standard output, so their order shows.
+    struct LoggedStatus : RecordingStatus {
+        explicit LoggedStatus(std::ostream& log) : log(log) {}
+        void setAlertx(const std::string& text) override
+        {
+            log << "alertx=" << text << "\n";
+            RecordingStatus::setAlertx(text);
+        }
+        std::ostream& log;
+    };
     TempWorkFolder work;
-    RecordingStatus status;
+    LoggedStatus status(work.out);
 
     runJob({10, (work / "pictures").string(), "/my music/歌 'one'.mp3", 0}, status, work.env());
 
-    EXPECT_EQ(work.out.str(), "musicpath=/my music/歌 'one'.mp3\n");
+    EXPECT_EQ(work.out.str().substr(0, work.out.str().find("alertx=清理完成~")),
+              "musicpath=/my music/歌 'one'.mp3\nalertx=清理文件残留~\n");
     EXPECT_EQ(status.writes, firstRows(5));
 }
 

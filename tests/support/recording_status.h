@@ -17,6 +17,7 @@ public:
     std::vector<std::string> reasons;  // kept apart, so the values read as the window shows them
 };
 
-// The status writes of a job that runs to its end, rows 1 to 22 (rows 18 and 19 with music).
+// Every status write of a job that runs to its end, from "清理文件残留~" to "当前进度100%";
+// with music, "开始添加音乐~" and the music's outcome come after "生成视频，耐心等待~".
 std::vector<std::string> fullStatusSequence(bool withMusic,
                                             const std::string& musicOutcome = "添加完成~");

@@ -32,7 +32,7 @@ private:
     std::filesystem::path path_;
 };
 
-// Writes a picture of one BGR colour (8-bit, 3 channels unless the colour says otherwise).
+// Writes an 8-bit, 3-channel picture of one BGR colour.
 void writeSolidPicture(const std::filesystem::path& file, int width, int height,
                        const cv::Scalar& bgr);
 

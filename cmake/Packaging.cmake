@@ -1,0 +1,21 @@
+# The Debian package, built by `cpack -G DEB` in the build folder (scripts/package.sh).
+set(CPACK_PACKAGE_NAME vexilo)
+set(CPACK_PACKAGE_VENDOR "Vexilo developers")
+set(CPACK_PACKAGE_CONTACT "Vexilo developers <maintainers@users.noreply.c-seed-e3566a07.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Vexilo makes a slideshow video of a folder of pictures: every picture is
+fitted onto a frame of fixed size over a blurred, stretched copy of itself and
+shown for a whole number of seconds, and the frames are encoded at 25 frames
+per second into an MP4 file. A music file can be cut to length and mixed in
+with FFmpeg. It has a window and a command-line mode.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vexilo_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+# The libraries are found by dpkg-shlibdeps; the programs and data it cannot see are named here:
+# ffmpeg adds the music, the font shows the window's Chinese texts.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, fonts-wqy-microhei")
+
+include(CPack)

@@ -1,0 +1,198 @@
+#include "app/start_options.h"
+
+#include <iostream>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kHelp = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
+const QString kWorkingFolder = QStringLiteral("working-folder");
+const QString kUserFolder = QStringLiteral("user-folder");
+const QString kPictures = QStringLiteral("pictures");
+const QString kSeconds = QStringLiteral("seconds");
+const QString kPortrait = QStringLiteral("portrait");
+const QString kLandscape = QStringLiteral("landscape");
+const QString kMusic = QStringLiteral("music");
+
+const char* const kUserFolderVariable = "VEXILO_WORKING_FOLDER";
+
+const char* const kDescription =
+    "Turns a folder of pictures into a slideshow video.\n"
+    "\n"
+    "Without --pictures it opens the window. The working folder holds the template\n"
+    "backpic.png (its width and height set the frame size: portrait as it is, landscape\n"
+    "turned on its side), the ffmpeg program that adds the music, and the folders a job\n"
+    "makes; the video lands in its newvideo folder (finalcut.mp4 without music,\n"
+    "final.mp4 with music).\n"
+    "\n"
+    "The working folder is the folder the program starts in, taken as it is. With\n"
+    "--working-folder or --user-folder the program works in that folder instead, made\n"
+    "if it is missing and prepared: the installed template is copied in unless a\n"
+    "backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg\n"
+    "is there. The menu entry starts the program with --user-folder.\n"
+    "\n"
+    "With --pictures and --seconds it runs one job without the window and without a\n"
+    "display: each status text and the progress are printed as lines on standard\n"
+    "output, the reason a job stopped on standard error.\n"
+    "\n"
+    "Exit status: 0 when the video was made; 1 when the job stopped, when its music\n"
+    "could not be added (the video without music is kept) or when the working folder\n"
+    "could not be prepared; 2 for a faulty command line.\n"
+    "\n"
+    "Environment:\n"
+    "  VEXILO_WORKING_FOLDER          the working folder of --user-folder\n"
+    "                                 (default: ~/Vexilo)";
+
+void describeOptions(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    parser.addOptions({
+        {{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help and exit.")},
+        {{QStringLiteral("v"), kVersion}, QStringLiteral("Show the version and exit.")},
+        {{QStringLiteral("w"), kWorkingFolder},
+         QStringLiteral("Work in <folder>, made and prepared first."),
+         QStringLiteral("folder")},
+        {kUserFolder, QStringLiteral("Work in your own working folder, made and prepared first: "
+                                     "$VEXILO_WORKING_FOLDER, or ~/Vexilo when that is not set.")},
+        {kPictures,
+         QStringLiteral("Make a video of the pictures in <folder> without the window. Every "
+                        "entry of the folder must be a picture."),
+         QStringLiteral("folder")},
+        {kSeconds, QStringLiteral("The video's length in whole seconds (with --pictures)."),
+         QStringLiteral("seconds")},
+        {kPortrait, QStringLiteral("A portrait video, the template's size (with --pictures).")},
+        {kLandscape,
+         QStringLiteral("A landscape video, the template turned on its side (with --pictures; "
+                        "the default).")},
+        {kMusic, QStringLiteral("Add the music of <file> to the video (with --pictures)."),
+         QStringLiteral("file")},
+    });
+}
+
+StartOptions faultOf(const QString& text)
+{
+    StartOptions options;
+    options.action = StartOptions::Action::fault;
+    options.fault = text.toStdString();
+    return options;
+}
+
+fs::path absolutePath(const QString& path)
+{
+    return fs::absolute(path.toStdString());
+}
+
+}  // namespace
+
+void nameProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("vexilo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEXILO_VERSION));
+}
+
+fs::path userWorkingFolder(const QProcessEnvironment& environment)
+{
+    const QString chosen = environment.value(QString::fromLatin1(kUserFolderVariable));
+    if (!chosen.isEmpty()) {
+        return absolutePath(chosen);
+    }
+    QString home = environment.value(QStringLiteral("HOME"));
+    if (home.isEmpty()) {
+        home = QDir::homePath();
+    }
+    return fs::path(home.toStdString()) / "Vexilo";
+}
+
+StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QCommandLineParser parser;
+    describeOptions(parser);
+    if (!parser.parse(arguments)) {
+        return faultOf(parser.errorText());
+    }
+    StartOptions options;
+    if (parser.isSet(kHelp) || parser.isSet(kVersion)) {
+        options.action =
+            parser.isSet(kHelp) ? StartOptions::Action::help : StartOptions::Action::version;
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return faultOf(QStringLiteral("Unexpected argument '%1'.")
+                           .arg(parser.positionalArguments().constFirst()));
+    }
+
+    if (parser.isSet(kWorkingFolder) && parser.isSet(kUserFolder)) {
+        return faultOf(QStringLiteral("Give --working-folder or --user-folder, not both."));
+    }
+    if (parser.isSet(kWorkingFolder)) {
+        if (parser.value(kWorkingFolder).isEmpty()) {
+            return faultOf(QStringLiteral("--working-folder needs a folder."));
+        }
+        options.workingFolder = absolutePath(parser.value(kWorkingFolder));
+    } else if (parser.isSet(kUserFolder)) {
+        options.workingFolder = userWorkingFolder(environment);
+    }
+
+    if (!parser.isSet(kPictures)) {
+        for (const QString& name : {kSeconds, kPortrait, kLandscape, kMusic}) {
+            if (parser.isSet(name)) {
+                return faultOf(
+                    QStringLiteral("--%1 belongs to a job: give --pictures too.").arg(name));
+            }
+        }
+        return options;
+    }
+    if (parser.value(kPictures).isEmpty()) {
+        return faultOf(QStringLiteral("--pictures needs a folder."));
+    }
+    if (!parser.isSet(kSeconds)) {
+        return faultOf(QStringLiteral("--pictures needs --seconds."));
+    }
+    bool whole = false;
+    const int seconds = parser.value(kSeconds).toInt(&whole);
+    if (!whole) {
+        return faultOf(QStringLiteral("--seconds takes a whole number of seconds, not '%1'.")
+                           .arg(parser.value(kSeconds)));
+    }
+    if (parser.isSet(kPortrait) && parser.isSet(kLandscape)) {
+        return faultOf(QStringLiteral("Give --portrait or --landscape, not both."));
+    }
+    if (parser.isSet(kMusic) && parser.value(kMusic).isEmpty()) {
+        return faultOf(QStringLiteral("--music needs a file."));
+    }
+    options.action = StartOptions::Action::job;
+    options.job.videotime = seconds;
+    // Taken from the folder the program starts in, before it moves to its working folder.
+    options.job.orpicsdir = absolutePath(parser.value(kPictures)).string();
+    if (parser.isSet(kMusic)) {
+        options.job.musicpath = absolutePath(parser.value(kMusic)).string();
+    }
+    options.job.colorx = parser.isSet(kPortrait) ? 1 : 0;
+    return options;
+}
+
+int answerStartOptions(const StartOptions& options)
+{
+    switch (options.action) {
+        case StartOptions::Action::help: {
+            QCommandLineParser parser;
+            describeOptions(parser);
+            std::cout << parser.helpText().toStdString() << std::flush;
+            return 0;
+        }
+        case StartOptions::Action::version:
+            std::cout << QCoreApplication::applicationName().toStdString() << ' '
+                      << QCoreApplication::applicationVersion().toStdString() << std::endl;
+            return 0;
+        default:
+            std::cerr << "vexilo: " << options.fault
+                      << "\nTry 'vexilo --help' for more information." << std::endl;
+            return 2;
+    }
+}

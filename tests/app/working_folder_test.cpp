@@ -1,0 +1,112 @@
+#include "app/working_folder.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_work_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeText(const fs::path& file, const std::string& text)
+{
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// An installation to prepare from: a template and an ffmpeg program, both stand-ins.
+class Preparing : public ::testing::Test {
+protected:
+    Preparing()
+    {
+        fs::create_directories(installed);
+        writeText(supplies.templatePicture, "installed template");
+        writeText(supplies.ffmpeg, "#!/bin/sh\n");
+    }
+
+    std::string thrownBy(const fs::path& folder) const
+    {
+        try {
+            prepareWorkingFolder(folder, supplies);
+        } catch (const std::runtime_error& failure) {
+            return failure.what();
+        }
+        return "";
+    }
+
+    TempWorkFolder scratch;
+    fs::path installed = scratch / "usr";
+    WorkingFolderSupplies supplies{installed / "backpic.png", installed / "ffmpeg"};
+    fs::path folder = scratch / "home" / "Vexilo";
+};
+
+TEST_F(Preparing, AFirstStartMakesTheFolderWithTheTemplateAndTheFfmpegLink)
+{
+    prepareWorkingFolder(folder, supplies);
+
+    EXPECT_EQ(entryNames(folder), (std::vector<std::string>{"backpic.png", "ffmpeg"}));
+    EXPECT_FALSE(fs::is_symlink(folder / "backpic.png"));  // a copy the user may replace
+    EXPECT_EQ(readText(folder / "backpic.png"), "installed template");
+    ASSERT_TRUE(fs::is_symlink(folder / "ffmpeg"));
+    EXPECT_EQ(fs::read_symlink(folder / "ffmpeg"), supplies.ffmpeg);
+}
+
+TEST_F(Preparing, WhatIsThereAlreadyStays)
+{
+    fs::create_directories(folder / "newvideo");
+    writeText(folder / "backpic.png", "my own template");
+    fs::create_symlink("/opt/ffmpeg-7/ffmpeg", folder / "ffmpeg");  // even when it leads nowhere
+    writeText(folder / "newvideo" / "final.mp4", "last video");
+
+    prepareWorkingFolder(folder, supplies);
+    prepareWorkingFolder(folder, supplies);
+
+    EXPECT_EQ(readText(folder / "backpic.png"), "my own template");
+    EXPECT_EQ(fs::read_symlink(folder / "ffmpeg"), "/opt/ffmpeg-7/ffmpeg");
+    EXPECT_EQ(readText(folder / "newvideo" / "final.mp4"), "last video");
+}
+
+TEST_F(Preparing, ABackpicLinkThatLeadsNowhereIsNotWrittenThrough)
+{
+    fs::create_directories(folder);
+    fs::create_symlink(scratch / "elsewhere.png", folder / "backpic.png");
+
+    prepareWorkingFolder(folder, supplies);
+
+    EXPECT_FALSE(fs::exists(scratch / "elsewhere.png"));
+}
+
+TEST_F(Preparing, WithoutAKnownFfmpegNoLinkIsMade)
+{
+    supplies.ffmpeg.clear();
+    prepareWorkingFolder(folder, supplies);
+    EXPECT_EQ(entryNames(folder), std::vector<std::string>{"backpic.png"});
+}
+
+TEST_F(Preparing, FailuresNameTheFileAtFault)
+{
+    fs::create_directories(folder.parent_path());
+    writeText(folder, "a file where the folder should be");
+    const std::string fileInTheWay = thrownBy(folder);
+    EXPECT_NE(fileInTheWay.find("cannot make the working folder " + folder.string()),
+              std::string::npos)
+        << fileInTheWay;
+
+    fs::remove(supplies.templatePicture);
+    const std::string missingTemplate = thrownBy(scratch / "other");
+    EXPECT_NE(missingTemplate.find("cannot copy the template picture " +
+                                   supplies.templatePicture.string()),
+              std::string::npos)
+        << missingTemplate;
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the built tree and checks what it holds and depends on.
+# Usage: debian_package_test.sh BUILD-FOLDER VERSION
+set -euo pipefail
+build="$1"
+version="$2"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >/dev/null
+debs=("$scratch"/vexilo_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single vexilo_*.deb was made"
+deb="${debs[0]}"
+
+[ "$(dpkg-deb --field "$deb" Package)" = vexilo ] || fail "package name"
+[ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "version is not $version"
+
+contents="$(dpkg-deb --contents "$deb")"
+for file in ./usr/bin/vexilo ./usr/share/applications/vexilo.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/vexilo.svg ./usr/share/vexilo/backpic.png \
+    ./usr/share/metainfo/io.github.vexilo.vexilo.metainfo.xml ./usr/share/man/man1/vexilo.1; do
+    grep -qE " $file\$" <<<"$contents" || fail "$file is missing from the package"
+done
+
+# Each dependency alone, without its version: "libqt6core6 (>= 6.4.0)" -> "libqt6core6".
+depends="$(dpkg-deb --field "$deb" Depends | sed 's/ *([^)]*)//g; s/, */\n/g')"
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libopencv-core406 libopencv-videoio406 \
+    ffmpeg fonts-wqy-microhei; do
+    grep -qx "$package" <<<"$depends" || fail "Depends does not name $package: $depends"
+done
+echo "debian package: ok"
