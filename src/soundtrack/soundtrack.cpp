@@ -109,6 +109,8 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
     waitSettled(folders.cutmusicpath, env.pause);
 
     // The merge copies the silent video's stream, so a whole merged video has its frames.
+    // No reader opens a silent video of no frames: then any merged file that is not empty
+    // counts.
     const long long silentFrames = storedFrameCount(folders.videopath).value_or(0);
     // Held to the end of the stage so that only this job's own merge is ended; its
     // destructor ends it when a stop or a failure leaves the stage early.
