@@ -1,6 +1,5 @@
 #include "soundtrack_support.h"
 
-#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
