@@ -6,6 +6,7 @@
 
 #include "job/file_helpers.h"
 #include "job/frame_reader.h"
+#include "job/work_folders.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ void encodeVideo(const std::string& workingFolder, const std::string& newvideodi
     cv::VideoWriter writer(videopath, cv::VideoWriter::fourcc('D', 'I', 'V', 'X'), framesPerSecond,
                            cv::Size(frameSize->width, frameSize->height));
 
-    FrameReadAhead frames(workingFolder, frameCount);
+    FrameFileReader frames(WorkFolders(workingFolder).newpicsdir);
     for (long long k = 1; k <= frameCount; ++k) {
-        const cv::Mat frame = frames.next();
+        const cv::Mat frame = frames.read(k);
         throwIfStopped(stop);
         writer.write(frame);
     }

@@ -10,6 +10,7 @@
 #include "job/encoding.h"
 #include "job/file_helpers.h"
 #include "job/fitting.h"
+#include "job/frame_files.h"
 #include "job/schedule.h"
 #include "job/work_folders.h"
 #include "soundtrack/soundtrack.h"

@@ -63,7 +63,7 @@ TEST(WorkingFolderPath, WorkFolderPathsAreJoinedWithASlash)
     EXPECT_EQ(folders.newvideodir, "/w/newvideo");
     EXPECT_EQ(folders.backpic, "/w/backpic.png");
     EXPECT_EQ(folders.videopath, "/w/newvideo/finalcut.mp4");
-    EXPECT_EQ(framePath("/w", 10), "/w/newpics/10.png");
+    EXPECT_EQ(framePath(folders.newpicsdir, 10), "/w/newpics/10.png");
 }
 
 TEST(ListFolder, GivesFolderSlashNameInListingOrder)
