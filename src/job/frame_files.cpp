@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -85,7 +86,7 @@ bool firstFrameLinks(const FrameList& frames, const std::string& newpicsdir, con
 std::uintmax_t linkLimit(const std::string& folder)
 {
     const long limit = ::pathconf(folder.c_str(), _PC_LINK_MAX);
-    return limit < 0 ? kTooMuch : static_cast<std::uintmax_t>(limit);
+    return limit < 0 ? kTooMuch : std::max<std::uintmax_t>(static_cast<std::uintmax_t>(limit), 1);
 }
 
 // The copies that frames frame files of one picture call for when each file takes at most
