@@ -121,7 +121,7 @@ TEST_F(Encoding, RunsOfCopiesGiveRunsOfEqualFrames)
 // fitted to it.
 TEST_F(Encoding, LandscapeFramesHaveTheTurnedSize)
 {
-    const FrameSize landscape = frameSizeFor(2, 36, 64);
+    const FrameSize landscape = frameSizeFor(0, 36, 64);
     for (int k = 1; k <= 3; ++k) {
         writeFrame(k, kPalette[k], {landscape.width, landscape.height});
     }
