@@ -1,6 +1,8 @@
 #include "bench_inputs.h"
 
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -13,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct InputPicture {
-    const char* stem;
+    std::string stem;
     int width;
     int height;
 };
@@ -63,16 +65,24 @@ void write(const fs::path& file, const cv::Mat& picture, const std::vector<int>&
 
 }  // namespace
 
-void makeBenchInputs(const fs::path& folder)
+void makeBenchInputs(const fs::path& folder, BenchPictures pictures)
 {
     write(folder / "backpic.png", photographLike(kTemplateWidth, kTemplateHeight, 99));
     fs::create_directories(folder / "pics");
+    std::vector<InputPicture> inputs(std::begin(kPictures), std::end(kPictures));
+    if (pictures == BenchPictures::phonePhotos) {
+        inputs.clear();
+        for (int i = 1; i <= kPhonePhotoCount; ++i) {
+            inputs.push_back(
+                {"phone" + std::to_string(100 + i).substr(1) + "_4032x3024", 4032, 3024});
+        }
+    }
     unsigned seed = 1;
-    for (const InputPicture& input : kPictures) {
-        write(folder / "pics" / (std::string(input.stem) + ".jpg"),
+    for (const InputPicture& input : inputs) {
+        write(folder / "pics" / (input.stem + ".jpg"),
               photographLike(input.width, input.height, seed++), {cv::IMWRITE_JPEG_QUALITY, 90});
     }
     fs::create_directories(folder / "floor" / "midpics");
-    makeimg((folder / "pics" / (std::string(kFloorPicture) + ".jpg")).string(), kTemplateWidth,
+    makeimg((folder / "pics" / (inputs.front().stem + ".jpg")).string(), kTemplateWidth,
             kTemplateHeight, (folder / "floor").string());
 }

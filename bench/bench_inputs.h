@@ -3,11 +3,18 @@
 #include <filesystem>
 #include <string>
 
-// The template's size and the stem of the picture whose fitted copy the floor encodes.
+// The template's size.
 inline constexpr int kTemplateWidth = 1080;
 inline constexpr int kTemplateHeight = 1920;
-inline constexpr const char* kFloorPicture = "photo01_4000x3000";
 
-// Makes, in folder: backpic.png (1080 x 1920), pics/ with ten photograph-like JPEGs of
-// assorted sizes and shapes, and floor/midpics/<kFloorPicture>.png, that picture fitted.
-void makeBenchInputs(const std::filesystem::path& folder);
+// The pictures a benchmark job fits.
+enum class BenchPictures {
+    assorted,     // ten photograph-like JPEGs of 0.25 to 24 megapixels, assorted shapes
+    phonePhotos,  // sixty photograph-like 4032 x 3024 JPEGs of quality 90
+};
+
+inline constexpr int kPhonePhotoCount = 60;
+
+// Makes, in folder: backpic.png (1080 x 1920), pics/ with the pictures, and floor/midpics/
+// with the first picture fitted in portrait, the one picture the floor encodes.
+void makeBenchInputs(const std::filesystem::path& folder, BenchPictures pictures);

@@ -24,10 +24,9 @@ constexpr double kAfterReleasePause = 1.0;
 
 }  // namespace
 
-void encodeVideo(const std::string& workingFolder, const std::string& videopath,
-                 long long frameCount, int framesPerSecond,
-                 const std::optional<FrameSize>& frameSize, const PauseFn& pause,
-                 const std::stop_token& stop)
+void encodeVideo(const std::string& newpicsdir, const std::string& videopath, long long frameCount,
+                 int framesPerSecond, const std::optional<FrameSize>& frameSize,
+                 const PauseFn& pause, const std::stop_token& stop)
 {
     if (!frameSize) {
         throw std::runtime_error("no picture was fitted, so there is no frame size for the video " +
@@ -39,9 +38,9 @@ void encodeVideo(const std::string& workingFolder, const std::string& videopath,
         discardVideo(videopath, "cannot write the video " + videopath);
     }
 
-    FrameReadAhead frames(workingFolder, frameCount);
+    FrameFileReader frames(newpicsdir);
     for (long long k = 1; k <= frameCount; ++k) {
-        const cv::Mat frame = frames.next();
+        const cv::Mat frame = frames.read(k);
         throwIfStopped(stop);
         writer.write(frame);
     }

@@ -147,11 +147,11 @@ FrameSize frameSizeFor(int colorx, int orWidth, int orHeight)
 
 std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W, int H)
 {
-    // Fast lossless settings: the file is copied once per frame and decoded once per run
-    // of frames. Of the zlib strategies, run-length encoding was both the fastest and the
-    // smallest on photographs over a blurred backdrop.
-    static const std::vector<int> pngSettings = {
-        cv::IMWRITE_PNG_COMPRESSION, 1, cv::IMWRITE_PNG_STRATEGY, cv::IMWRITE_PNG_STRATEGY_RLE};
+    // Stored, not compressed: the file is written once, linked once per frame and decoded
+    // once per run of frames. On fitted photographs this encodes in half the time of zlib
+    // level 1 (any strategy or filter OpenCV offers) and decodes in under half, at about
+    // three times the size.
+    static const std::vector<int> pngSettings = {cv::IMWRITE_PNG_COMPRESSION, 0};
     try {
         const cv::Mat fitted = fitPicture(decodePicture(imagename), imagename, side, W, H);
         std::vector<unsigned char> png;

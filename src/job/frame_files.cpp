@@ -1,15 +1,16 @@
-#include <atomic>
+#include "job/frame_files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
-#include <mutex>
+#include <map>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "job/cancellation.h"
-#include "job/schedule.h"
+#include "job/work_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -37,106 +38,95 @@ std::uintmax_t saturatingSum(std::uintmax_t a, std::uintmax_t b)
     return b > kTooMuch - a ? kTooMuch : a + b;
 }
 
-// Copies the frame files on two threads, one taking the odd and the other the even frame
-// numbers, so that a new file's pages are filled on both cores. A failure is settled as
-// copying one frame after the other would: the first failing frame is reported and the
-// few files the other thread wrote beyond it are taken away again.
-class FrameCopying {
-public:
-    static constexpr int kLanes = 2;
+// The refusals that mean "no link here" rather than "this frame cannot be written".
+bool refusesLinks(const std::error_code& error)
+{
+    return error == std::errc::operation_not_permitted || error == std::errc::cross_device_link ||
+           error == std::errc::operation_not_supported || error == std::errc::not_supported;
+}
 
-    FrameCopying(const FrameList& frames, const std::string& newpicsdir, std::stop_token stop)
-        : frames_(frames), newpicsdir_(newpicsdir), stop_(std::move(stop))
-    {
+// Links newName to existing, first taking away a file left at newName (not a folder).
+std::error_code linkReplacing(const LinkFile& link, const std::string& existing,
+                              const std::string& newName)
+{
+    std::error_code error = link(existing, newName);
+    if (error == std::errc::file_exists && ::unlink(newName.c_str()) == 0) {
+        error = link(existing, newName);
     }
+    return error;
+}
 
-    void copyLane(int lane)
-    {
-        long long before = 0;  // the frames of the runs before this one
-        for (const FrameRun& run : frames_) {
-            const long long first = before + 1 + ((lane - before - 1) % kLanes + kLanes) % kLanes;
-            for (long long frame = first; frame <= before + run.frames; frame += kLanes) {
-                if (frame > failedFrame_.load() || stop_.stop_requested() ||
-                    !copy(run.picture, frame)) {
-                    return;
-                }
-                lastWritten_[lane] = frame;
+void copyFrame(const std::string& picture, const std::string& frameFile)
+{
+    std::error_code error;
+    fs::copy_file(picture, frameFile, fs::copy_options::overwrite_existing, error);
+    if (error) {
+        throw std::runtime_error("cannot write the frame file " + frameFile + " (a copy of " +
+                                 picture + "): " + error.message());
+    }
+}
+
+// Tries frame 1 as a link to its picture and takes it away again.
+bool firstFrameLinks(const FrameList& frames, const std::string& newpicsdir, const LinkFile& link)
+{
+    for (const FrameRun& run : frames) {
+        if (run.frames > 0) {
+            const std::string first = framePath(newpicsdir, 1);
+            if (linkReplacing(link, run.picture, first)) {
+                return false;
             }
-            before += run.frames;
+            ::unlink(first.c_str());
+            return true;
         }
     }
+    return false;
+}
 
-    // Throws the first failure, or JobCancelled when stop was requested.
-    void finish()
-    {
-        const long long failed = failedFrame_.load();
-        if (failed != kNone) {
-            for (int lane = 0; lane < kLanes; ++lane) {
-                for (long long frame = lastWritten_[lane]; frame > failed; frame -= kLanes) {
-                    std::error_code ignored;
-                    fs::remove(path(frame), ignored);
-                }
-            }
-            throw std::runtime_error(failure_);
-        }
-        throwIfStopped(stop_);
+// How many names one file may have in the folder's file system; kTooMuch when unlimited.
+std::uintmax_t linkLimit(const std::string& folder)
+{
+    const long limit = ::pathconf(folder.c_str(), _PC_LINK_MAX);
+    return limit < 0 ? kTooMuch : std::max<std::uintmax_t>(static_cast<std::uintmax_t>(limit), 1);
+}
+
+// The copies that frames frame files of one picture call for when each file takes at most
+// limit names and the picture has names already: the picture takes links up to the
+// limit, then each fresh copy is one frame and takes limit - 1 links more.
+std::uintmax_t copiesNeeded(std::uintmax_t frames, std::uintmax_t names, std::uintmax_t limit)
+{
+    const std::uintmax_t ontoPicture = limit > names ? limit - names : 0;
+    if (frames <= ontoPicture) {
+        return 0;
     }
-
-private:
-    static constexpr long long kNone = std::numeric_limits<long long>::max();
-
-    std::string path(long long frame) const
-    {
-        return newpicsdir_ + "/" + std::to_string(frame) + ".png";
-    }
-
-    bool copy(const std::string& picture, long long frame)
-    {
-        try {
-            const std::string target = path(frame);
-            std::error_code error;
-            fs::copy_file(picture, target, fs::copy_options::overwrite_existing, error);
-            if (error) {
-                fail(frame, "cannot write the frame file " + target + " (a copy of " + picture +
-                                "): " + error.message());
-            }
-            return !error;
-        } catch (const std::exception& failure) {
-            fail(frame, failure.what());
-            return false;
-        }
-    }
-
-    void fail(long long frame, const std::string& message)
-    {
-        std::lock_guard lock(mutex_);
-        if (frame < failedFrame_.load()) {
-            failedFrame_ = frame;
-            failure_ = message;
-        }
-    }
-
-    const FrameList& frames_;
-    const std::string& newpicsdir_;
-    const std::stop_token stop_;
-    std::atomic<long long> failedFrame_{kNone};
-    long long lastWritten_[kLanes] = {};
-    std::mutex mutex_;
-    std::string failure_;
-};
+    const std::uintmax_t rest = frames - ontoPicture;
+    return rest / limit + (rest % limit != 0 ? 1 : 0);
+}
 
 }  // namespace
 
-void ensureSpaceForFrameFiles(const FrameList& frames, const std::string& newpicsdir)
+void ensureSpaceForFrameFiles(const FrameList& frames, const std::string& newpicsdir,
+                              const LinkFile& link)
 {
-    std::uintmax_t needed = 0;
+    std::map<std::string, std::uintmax_t> framesOfPicture;
     for (const FrameRun& run : frames) {
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(run.picture, error);
-        if (error || run.frames <= 0) {
-            continue;  // the copy itself will name the picture that cannot be read
+        if (run.frames > 0) {
+            auto& count = framesOfPicture[run.picture];
+            count = saturatingSum(count, static_cast<std::uintmax_t>(run.frames));
         }
-        needed = saturatingSum(needed, saturatingProduct(onDisk(size), run.frames));
+    }
+    // Without links every frame is a copy: as if each file could have one name only.
+    const std::uintmax_t limit =
+        firstFrameLinks(frames, newpicsdir, link) ? linkLimit(newpicsdir) : 1;
+    std::uintmax_t needed = 0;
+    for (const auto& [picture, count] : framesOfPicture) {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(picture, error);
+        const std::uintmax_t names = fs::hard_link_count(picture, error);
+        if (error) {
+            continue;  // writing the frame files will name the picture that cannot be read
+        }
+        needed = saturatingSum(needed,
+                               saturatingProduct(onDisk(size), copiesNeeded(count, names, limit)));
     }
     if (needed == 0) {
         return;
@@ -144,7 +134,7 @@ void ensureSpaceForFrameFiles(const FrameList& frames, const std::string& newpic
     std::error_code error;
     const fs::space_info space = fs::space(newpicsdir, error);
     if (error) {
-        return;  // likewise, the first copy will say what is wrong with the folder
+        return;  // likewise, the first frame file will say what is wrong with the folder
     }
     if (needed > space.available) {
         throw std::runtime_error("not enough free disk space for the frame files: need " +
@@ -154,17 +144,40 @@ void ensureSpaceForFrameFiles(const FrameList& frames, const std::string& newpic
     }
 }
 
-void writeFrameFiles(const FrameList& frames, const std::string& newpicsdir,
-                     const std::stop_token& stop)
+std::error_code hardLink(const std::string& existing, const std::string& newName)
 {
-    FrameCopying copying(frames, newpicsdir, stop);
-    std::vector<std::thread> others;
-    for (int lane = 1; lane < FrameCopying::kLanes; ++lane) {
-        others.emplace_back([&copying, lane] { copying.copyLane(lane); });
+    std::error_code error;
+    fs::create_hard_link(existing, newName, error);
+    return error;
+}
+
+void writeFrameFiles(const FrameList& frames, const std::string& newpicsdir,
+                     const std::stop_token& stop, const LinkFile& link)
+{
+    bool linking = true;
+    long long frame = 0;
+    for (const FrameRun& run : frames) {
+        std::string linkTarget = run.picture;
+        for (long long i = 0; i < run.frames; ++i) {
+            throwIfStopped(stop);
+            const std::string frameFile = framePath(newpicsdir, ++frame);
+            if (linking) {
+                const std::error_code error = linkReplacing(link, linkTarget, frameFile);
+                if (!error) {
+                    continue;
+                }
+                if (error == std::errc::too_many_links) {
+                    copyFrame(run.picture, frameFile);
+                    linkTarget = frameFile;
+                    continue;
+                }
+                if (!refusesLinks(error)) {
+                    throw std::runtime_error("cannot write the frame file " + frameFile +
+                                             " (a link to " + linkTarget + "): " + error.message());
+                }
+                linking = false;
+            }
+            copyFrame(run.picture, frameFile);
+        }
     }
-    copying.copyLane(0);
-    for (auto& other : others) {
-        other.join();
-    }
-    copying.finish();
 }

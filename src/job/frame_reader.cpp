@@ -1,82 +1,36 @@
 #include "job/frame_reader.h"
 
+#include <sys/stat.h>
+
 #include <opencv2/imgcodecs.hpp>
 
-#include "job/file_helpers.h"
 #include "job/work_folders.h"
 
-namespace {
-
-// Enough to cover the decoding of a new picture with frames already read.
-constexpr std::size_t kFramesAhead = 8;
-
-}  // namespace
-
-FrameFileReader::FrameFileReader(std::string workingFolder)
-    : workingFolder_(std::move(workingFolder))
+FrameFileReader::FrameFileReader(std::string newpicsdir, ReadFile readFile)
+    : newpicsdir_(std::move(newpicsdir)), readFile_(std::move(readFile))
 {
 }
 
 cv::Mat FrameFileReader::read(long long k)
 {
-    if (!readWholeFile(framePath(workingFolder_, k), current_)) {
+    const std::string path = framePath(newpicsdir_, k);
+    struct stat info {};
+    const bool identified = ::stat(path.c_str(), &info) == 0;
+    const FileIdentity file{info.st_dev, info.st_ino};
+    if (identified && previousRead_ && file == previousFile_) {
+        return frame_;
+    }
+    if (!identified || !readFile_(path, current_)) {
         previousRead_ = false;
+        frame_ = cv::Mat();
         return {};
     }
     if (!previousRead_ || current_ != previous_) {
+        frame_ = cv::Mat();  // the picture before goes before the next one is decoded
         frame_ = current_.empty() ? cv::Mat() : cv::imdecode(current_, cv::IMREAD_COLOR);
         std::swap(previous_, current_);
-        previousRead_ = true;
     }
+    previousRead_ = true;
+    previousFile_ = file;
     return frame_;
-}
-
-FrameReadAhead::FrameReadAhead(std::string workingFolder, long long count)
-    : reader_(std::move(workingFolder)), count_(count), thread_([this] { readAll(); })
-{
-}
-
-FrameReadAhead::~FrameReadAhead()
-{
-    {
-        std::lock_guard lock(mutex_);
-        abandoned_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-}
-
-cv::Mat FrameReadAhead::next()
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !ready_.empty() || failure_; });
-    if (ready_.empty()) {
-        std::rethrow_exception(failure_);
-    }
-    cv::Mat frame = std::move(ready_.front());
-    ready_.pop_front();
-    lock.unlock();
-    changed_.notify_all();
-    return frame;
-}
-
-void FrameReadAhead::readAll()
-{
-    try {
-        for (long long k = 1; k <= count_; ++k) {
-            cv::Mat frame = reader_.read(k);
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return abandoned_ || ready_.size() < kFramesAhead; });
-            if (abandoned_) {
-                return;
-            }
-            ready_.push_back(std::move(frame));
-            lock.unlock();
-            changed_.notify_all();
-        }
-    } catch (...) {
-        std::lock_guard lock(mutex_);
-        failure_ = std::current_exception();
-    }
-    changed_.notify_all();
 }

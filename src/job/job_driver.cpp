@@ -10,6 +10,7 @@
 #include "job/encoding.h"
 #include "job/file_helpers.h"
 #include "job/fitting.h"
+#include "job/frame_files.h"
 #include "job/schedule.h"
 #include "job/work_folders.h"
 #include "soundtrack/soundtrack.h"
@@ -128,7 +129,7 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     showProgress(status, 70);
 
     status.setAlertx("生成视频，耐心等待~");
-    encodeVideo(folders.ospath, folders.videopath, frameCount(frames), fps, frameSize, env.pause,
+    encodeVideo(folders.newpicsdir, folders.videopath, frameCount(frames), fps, frameSize, env.pause,
                 env.stop);
 
     auto soundtrack = SoundtrackOutcome::merged;

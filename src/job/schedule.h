@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <random>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -29,12 +27,3 @@ FrameList makeFrameList(const std::vector<std::string>& picsList, const std::vec
                         int framesPerSecond);
 
 long long frameCount(const FrameList& frames);
-
-// Throws when the frame files would not fit in the free space of the folder's file system.
-void ensureSpaceForFrameFiles(const FrameList& frames, const std::string& newpicsdir);
-
-// Writes frame files 1.png to N.png into newpicsdir, each a byte copy of its picture.
-// Throws on the first copy that fails, leaving the files written before it; throws
-// JobCancelled when stop is requested.
-void writeFrameFiles(const FrameList& frames, const std::string& newpicsdir,
-                     const std::stop_token& stop);

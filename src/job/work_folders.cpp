@@ -29,7 +29,7 @@ WorkFolders::WorkFolders(const std::string& workingFolder)
 {
 }
 
-std::string framePath(const std::string& workingFolder, long long frameNumber)
+std::string framePath(const std::string& newpicsdir, long long frameNumber)
 {
-    return workingFolder + "/newpics/" + std::to_string(frameNumber) + ".png";
+    return newpicsdir + "/" + std::to_string(frameNumber) + ".png";
 }

@@ -28,5 +28,5 @@ struct WorkFolders {
     std::string finalvideopath;  // newvideo/final.mp4, the video with music
 };
 
-// Frame file k (from 1) as the encoder reads it: working folder + "/newpics/" + k + ".png".
-std::string framePath(const std::string& workingFolder, long long frameNumber);
+// Frame file k (from 1), as written and as the encoder reads it: newpicsdir + "/" + k + ".png".
+std::string framePath(const std::string& newpicsdir, long long frameNumber);

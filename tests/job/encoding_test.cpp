@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <stop_token>
 
@@ -8,6 +9,9 @@
 
 #include "job/cancellation.h"
 #include "job/encoding.h"
+#include "job/file_helpers.h"
+#include "job/fitting.h"
+#include "job/frame_reader.h"
 #include "support/temp_work_folder.h"
 
 namespace fs = std::filesystem;
@@ -65,15 +69,14 @@ protected:
     void encode(long long frames, std::optional<FrameSize> frameSize = FrameSize{36, 64},
                 std::stop_token stop = {})
     {
-        encodeVideo(
-            work.str(), video().string(), frames, 25, frameSize,
-            [this](double seconds) {
-                work.pauses.push_back(seconds);
-                if (onPause) {
-                    onPause(seconds);
-                }
-            },
-            stop);
+        encodeVideo((work / "newpics").string(), video().string(), frames, 25, frameSize,
+                    [this](double seconds) {
+                        work.pauses.push_back(seconds);
+                        if (onPause) {
+                            onPause(seconds);
+                        }
+                    },
+                    stop);
     }
 
     // The message of the failure that stops encode(frames); empty when none does.
@@ -133,15 +136,21 @@ TEST_F(Encoding, RunsOfCopiesGiveRunsOfEqualFrames)
     }
 }
 
+// In landscape the video takes the 36 x 64 template's size turned, and so do the frames
+// fitted to it.
 TEST_F(Encoding, LandscapeFramesHaveTheTurnedSize)
 {
+    const FrameSize landscape = frameSizeFor(0, 36, 64);
     for (int k = 1; k <= 3; ++k) {
-        writeFrame(k, kPalette[k], {64, 36});
+        writeFrame(k, kPalette[k], {landscape.width, landscape.height});
     }
-    encode(3, FrameSize{64, 36});
+    encode(3, landscape);
     const Video result = readVideo(video());
     EXPECT_EQ(result.size, cv::Size(64, 36));
-    EXPECT_EQ(result.meanColours.size(), 3u);
+    ASSERT_EQ(result.meanColours.size(), 3u);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_TRUE(near(result.meanColours[k - 1], kPalette[k])) << "frame " << k;
+    }
 }
 
 // A frame file that cannot be read gives the writer no frame, so the video would be a
@@ -224,4 +233,42 @@ TEST_F(Encoding, AStopRequestEndsTheEncoding)
     stop.request_stop();
     EXPECT_THROW(encode(1, FrameSize{36, 64}, stop.get_token()), JobCancelled);
     EXPECT_TRUE(work.pauses.empty());
+}
+
+// Frames 1 to 3 are names of one file, 4 and 5 of another, 6 is a byte copy of 5 and 7 a
+// copy of 1: each file is read once, only when its name differs from the frame before's,
+// and a copy with the bytes of the frame before is not decoded again.
+TEST_F(Encoding, TheReaderReadsEachRunsFileOnce)
+{
+    const fs::path newpics = work / "newpics";
+    writeFrame(1, kPalette[0]);
+    writeFrame(4, kPalette[1]);
+    for (const auto& [link, file] : {std::pair{2, 1}, {3, 1}, {5, 4}}) {
+        fs::create_hard_link(newpics / (std::to_string(file) + ".png"),
+                             newpics / (std::to_string(link) + ".png"));
+    }
+    fs::copy_file(newpics / "4.png", newpics / "6.png");
+    fs::copy_file(newpics / "1.png", newpics / "7.png");
+    std::map<std::string, int> reads;
+    FrameFileReader reader(newpics.string(),
+                           [&reads](const std::string& path, std::vector<unsigned char>& bytes) {
+                               ++reads[fs::path(path).filename().string()];
+                               return readWholeFile(path, bytes);
+                           });
+
+    std::vector<cv::Mat> frames;
+    for (int k = 1; k <= 7; ++k) {
+        frames.push_back(reader.read(k));
+        ASSERT_FALSE(frames.back().empty()) << k;
+    }
+
+    EXPECT_EQ(reads,
+              (std::map<std::string, int>{{"1.png", 1}, {"4.png", 1}, {"6.png", 1}, {"7.png", 1}}));
+    const int decodedAs[] = {1, 1, 1, 4, 4, 4, 7};  // the frame whose decoding each one shares
+    for (int k = 1; k <= 7; ++k) {
+        EXPECT_EQ(frames[k - 1].data, frames[decodedAs[k - 1] - 1].data) << k;
+    }
+    EXPECT_NE(frames[6].data, frames[0].data);
+    EXPECT_TRUE(near(cv::mean(frames[6]), kPalette[0]));
+    EXPECT_TRUE(near(cv::mean(frames[3]), kPalette[1]));
 }

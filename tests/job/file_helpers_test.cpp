@@ -69,7 +69,7 @@ TEST(WorkingFolderPath, WorkFolderPathsAreJoinedWithASlash)
     EXPECT_EQ(folders.videopath, "/w/newvideo/finalcut.mp4");
     EXPECT_EQ(folders.cutmusicpath, "/w/newvideo/output.mp3");
     EXPECT_EQ(folders.finalvideopath, "/w/newvideo/final.mp4");
-    EXPECT_EQ(framePath("/w", 10), "/w/newpics/10.png");
+    EXPECT_EQ(framePath(folders.newpicsdir, 10), "/w/newpics/10.png");
 }
 
 TEST(ListFolder, GivesFolderSlashNameInListingOrder)

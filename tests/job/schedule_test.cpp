@@ -1,44 +1,15 @@
 #include <algorithm>
-#include <climits>
-#include <filesystem>
-#include <fstream>
 #include <numeric>
-#include <stop_token>
 
 #include <gtest/gtest.h>
 
-#include "job/cancellation.h"
 #include "job/schedule.h"
-#include "support/temp_work_folder.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 int total(const std::vector<int>& seconds)
 {
     return std::accumulate(seconds.begin(), seconds.end(), 0);
-}
-
-std::string readAll(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> frameFileNames(int count)
-{
-    std::vector<std::string> names;
-    for (int i = 1; i <= count; ++i) {
-        names.push_back(std::to_string(i) + ".png");
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 }  // namespace
@@ -126,80 +97,5 @@ TEST(FrameList, EachShownPictureIsOneRunOfItsSecondsTimesFps)
             EXPECT_EQ(frames[k].frames, c.expected[k].frames);
         }
         EXPECT_EQ(frameCount(frames), c.frames);
-    }
-}
-
-TEST(FrameFiles, AreNumberedByteCopiesOfTheirRunsPicture)
-{
-    TempWorkFolder work;
-    fs::create_directory(work / "newpics");
-    const std::string p = (work / "p.png").string();
-    const std::string q = (work / "q.png").string();
-    writeBytes(p, std::string("P picture \0 bytes", 17));
-    writeBytes(q, "Q picture, longer than P's bytes");
-    writeBytes(work / "newpics" / "2.png", "left over, to be replaced");
-
-    writeFrameFiles({{p, 3}, {q, 2}}, (work / "newpics").string(), {});
-
-    EXPECT_EQ(entryNames(work / "newpics"), frameFileNames(5));
-    for (int i = 1; i <= 5; ++i) {
-        EXPECT_EQ(readAll(work / "newpics" / (std::to_string(i) + ".png")), readAll(i <= 3 ? p : q))
-            << i;
-    }
-}
-
-TEST(FrameFiles, AFailedCopyStopsNamingTheFrameAndKeepsTheFramesBeforeIt)
-{
-    TempWorkFolder work;
-    fs::create_directory(work / "newpics");
-    fs::create_directory(work / "newpics" / "3.png");  // in the way of frame 3
-    const std::string p = (work / "p.png").string();
-    writeBytes(p, "picture");
-
-    try {
-        writeFrameFiles({{p, 40}}, (work / "newpics").string(), {});
-        FAIL() << "no failure";
-    } catch (const std::runtime_error& failure) {
-        EXPECT_NE(std::string(failure.what()).find("newpics/3.png"), std::string::npos)
-            << failure.what();
-    }
-    EXPECT_EQ(entryNames(work / "newpics"), frameFileNames(3));
-    EXPECT_TRUE(fs::is_directory(work / "newpics" / "3.png"));
-
-    EXPECT_THROW(writeFrameFiles({{p, 1}}, (work / "missing").string(), {}), std::runtime_error);
-}
-
-TEST(FrameFiles, AStopRequestEndsTheCopying)
-{
-    TempWorkFolder work;
-    fs::create_directory(work / "newpics");
-    const std::string p = (work / "p.png").string();
-    writeBytes(p, "picture");
-    std::stop_source stop;
-    stop.request_stop();
-    EXPECT_THROW(writeFrameFiles({{p, 3}}, (work / "newpics").string(), stop.get_token()),
-                 JobCancelled);
-    EXPECT_TRUE(fs::is_empty(work / "newpics"));
-}
-
-TEST(FrameFiles, DiskSpaceIsCheckedBeforeTheFirstCopy)
-{
-    TempWorkFolder work;
-    fs::create_directory(work / "newpics");
-    const std::string p = (work / "p.png").string();
-    writeBytes(p, std::string(1000, 'x'));
-    const std::string newpics = (work / "newpics").string();
-
-    EXPECT_NO_THROW(ensureSpaceForFrameFiles({{p, 1500}}, newpics));
-    EXPECT_NO_THROW(ensureSpaceForFrameFiles({}, newpics));
-    for (const long long absurd : {1'000'000'000'000LL, LLONG_MAX}) {
-        try {
-            ensureSpaceForFrameFiles({{p, 25}, {p, absurd}}, newpics);
-            ADD_FAILURE() << absurd << " frames fit";
-        } catch (const std::runtime_error& failure) {
-            EXPECT_NE(std::string(failure.what()).find("not enough free disk space"),
-                      std::string::npos)
-                << failure.what();
-        }
     }
 }
