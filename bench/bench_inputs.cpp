@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "job/fitting.h"
+#include "job/work_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +74,9 @@ void makeBenchInputs(const fs::path& folder)
               photographLike(input.width, input.height, seed++), {cv::IMWRITE_JPEG_QUALITY, 90});
     }
     fs::create_directories(folder / "floor" / "midpics");
-    makeimg((folder / "pics" / (std::string(kFloorPicture) + ".jpg")).string(), kTemplateWidth,
-            kTemplateHeight, (folder / "floor").string());
+    const std::string floorPicture =
+        (folder / "pics" / (std::string(kFloorPicture) + ".jpg")).string();
+    saveFittedPicture(
+        fitPictureToPng(floorPicture, FitSide::width, kTemplateWidth, kTemplateHeight),
+        fittedPicturePath((folder / "floor").string(), kFloorPicture), floorPicture);
 }

@@ -26,5 +26,12 @@ struct WorkFolders {
     std::string videopath;    // newvideo/finalcut.mp4, the silent video
 };
 
+// midpics, the folder of the fitted pictures: working folder + "/midpics".
+std::string fittedPicturesFolder(const std::string& workingFolder);
+
+// The fitted picture of a source picture with the given stem: working folder + "/midpics/" +
+// stem + ".png".
+std::string fittedPicturePath(const std::string& workingFolder, const std::string& stem);
+
 // Frame file k (from 1) as the encoder reads it: working folder + "/newpics/" + k + ".png".
 std::string framePath(const std::string& workingFolder, long long frameNumber);
