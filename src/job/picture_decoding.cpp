@@ -5,14 +5,11 @@
 #include <system_error>
 #include <vector>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageIOHandler>
-#include <QImageReader>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "job/file_helpers.h"
+#include "job/picture_header.h"
 
 namespace fs = std::filesystem;
 
@@ -41,21 +38,6 @@ std::vector<unsigned char> readPictureFile(const std::string& imagename)
         throw pictureError(imagename, "it cannot be read");
     }
     return bytes;
-}
-
-// The orientation tag, read by Qt's image reader from the file's header alone. OpenCV reads
-// the tag too but applies it only when it converts the picture to 8-bit colour, which would
-// lose the alpha and round 16-bit samples differently. Formats Qt cannot read, or that carry
-// no tag, give none.
-QImageIOHandler::Transformations orientationTag(const std::vector<unsigned char>& bytes)
-{
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly)) {
-        return QImageIOHandler::TransformationNone;
-    }
-    return QImageReader(&buffer).transformation();
 }
 
 // Applies the tag's transformation the way QImage does: the mirroring (left to right) and
@@ -107,7 +89,7 @@ cv::Mat withColourChannels(const cv::Mat& picture, const std::string& imagename)
         case 1:
             cv::cvtColor(picture, colour, cv::COLOR_GRAY2BGR);
             return colour;
-        case 2: {
+        case 2: {  // OpenCV 4.6 decodes grey with alpha as BGRA (PNG) or grey (TIFF)
             cv::Mat grey;
             cv::extractChannel(picture, grey, 0);
             cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
@@ -135,9 +117,13 @@ cv::Mat decodeUprightPicture(const std::string& imagename)
     if (picture.empty()) {
         throw pictureError(imagename, "it is not a picture that can be decoded");
     }
+    // OpenCV reads the orientation tag too, but applies it only when it converts the
+    // picture to 8-bit colour itself, which would drop the alpha and round 16-bit samples
+    // differently; Qt reads it from the header alone.
+    //
     // Each step works pixel by pixel or moves whole pixels, so their order changes no value;
     // this one keeps the pictures the steps work on smallest.
     picture = withEightBitSamples(picture, imagename);
-    picture = turnedUpright(picture, orientationTag(bytes));
+    picture = turnedUpright(picture, readPictureHeader(bytes).orientation);
     return withColourChannels(picture, imagename);
 }
