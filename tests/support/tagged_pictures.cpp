@@ -61,30 +61,40 @@ cv::Point uprightSource(int orientation, int w, int h, int x, int y)
     }
 }
 
-cv::Mat uprightOf(const cv::Mat& stored, int orientation)
+namespace {
+
+// Moves every pixel of the picture between its stored and its upright place: to the upright
+// place when the picture is the stored one, else back.
+cv::Mat movedByTag(const cv::Mat& picture, int orientation, bool toUpright)
 {
     const bool turned = orientation >= 5;
-    cv::Mat upright(turned ? stored.cols : stored.rows, turned ? stored.rows : stored.cols,
-                    stored.type());
+    cv::Mat result(turned ? picture.cols : picture.rows, turned ? picture.rows : picture.cols,
+                   picture.type());
+    const cv::Mat& stored = toUpright ? picture : result;
+    const cv::Mat& upright = toUpright ? result : picture;
     for (int y = 0; y < upright.rows; ++y) {
         for (int x = 0; x < upright.cols; ++x) {
             const cv::Point from = uprightSource(orientation, stored.cols, stored.rows, x, y);
-            stored.row(from.y).col(from.x).copyTo(upright.row(y).col(x));
+            cv::Mat storedPixel = stored.row(from.y).col(from.x);  // views into the pictures
+            cv::Mat uprightPixel = upright.row(y).col(x);
+            if (toUpright) {
+                storedPixel.copyTo(uprightPixel);
+            } else {
+                uprightPixel.copyTo(storedPixel);
+            }
         }
     }
-    return upright;
+    return result;
+}
+
+}  // namespace
+
+cv::Mat uprightOf(const cv::Mat& stored, int orientation)
+{
+    return movedByTag(stored, orientation, true);
 }
 
 cv::Mat storedFor(const cv::Mat& upright, int orientation)
 {
-    const bool turned = orientation >= 5;
-    cv::Mat stored(turned ? upright.cols : upright.rows, turned ? upright.rows : upright.cols,
-                   upright.type());
-    for (int y = 0; y < upright.rows; ++y) {
-        for (int x = 0; x < upright.cols; ++x) {
-            const cv::Point from = uprightSource(orientation, stored.cols, stored.rows, x, y);
-            upright.row(y).col(x).copyTo(stored.row(from.y).col(from.x));
-        }
-    }
-    return stored;
+    return movedByTag(upright, orientation, false);
 }
