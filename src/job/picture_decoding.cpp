@@ -71,13 +71,14 @@ cv::Mat withEightBitSamples(const cv::Mat& picture, const std::string& imagename
         case CV_16U:
             picture.convertTo(converted, CV_8U, 1.0 / 257);
             return converted;
+        case CV_16F:
         case CV_32F:
         case CV_64F:
             picture.convertTo(converted, CV_8U, 255.0);
             return converted;
         default:
             throw pictureError(imagename,
-                               "its samples are signed integers; only unsigned 8 or "
+                               "its samples are signed integers; only unsigned 8-bit or "
                                "16-bit and floating-point samples can be fitted");
     }
 }
