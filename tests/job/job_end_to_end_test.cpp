@@ -116,7 +116,7 @@ TEST_F(Job, AnEntryThatIsNoPictureStopsTheFittingAfterThePicturesBeforeIt)
 }
 
 // One second per picture, each of its own colour: the video's runs follow the names in
-// natural order, whatever order the folder lists them in.
+// natural order, whatever order the file system lists them in.
 TEST_F(Job, TheVideoShowsThePicturesInNameOrder)
 {
     const std::vector<std::string> byName = {"9.png",     "10a.png",    "a.b.png",   "IMG_2.png",
@@ -127,21 +127,25 @@ TEST_F(Job, TheVideoShowsThePicturesInNameOrder)
         writeSolidPicture(pics / byName[k], 36, 64, colours[k]);
     }
 
-    run(static_cast<int>(byName.size()), 1);
+    // All of them; then fewer seconds than pictures: the first ones by name.
+    for (const std::size_t shown : {byName.size(), std::size_t{3}}) {
+        SCOPED_TRACE(shown);
+        run(static_cast<int>(shown), 1);
 
-    cv::VideoCapture capture((work / "newvideo" / "finalcut.mp4").string(), cv::CAP_FFMPEG);
-    cv::Mat frame;
-    for (std::size_t k = 0; k < byName.size(); ++k) {
-        for (int f = 0; f < 25; ++f) {
-            ASSERT_TRUE(capture.read(frame)) << "second " << k;
-            if (f == 12) {
-                const cv::Scalar shown = cv::mean(frame);
-                EXPECT_LT(cv::norm(shown - colours[k], cv::NORM_INF), 24)
-                    << byName[k] << " shows " << shown;
+        cv::VideoCapture capture((work / "newvideo" / "finalcut.mp4").string(), cv::CAP_FFMPEG);
+        cv::Mat frame;
+        for (std::size_t k = 0; k < shown; ++k) {
+            for (int f = 0; f < 25; ++f) {
+                ASSERT_TRUE(capture.read(frame)) << "second " << k;
+                if (f == 12) {
+                    const cv::Scalar mean = cv::mean(frame);
+                    EXPECT_LT(cv::norm(mean - colours[k], cv::NORM_INF), 24)
+                        << byName[k] << " shows " << mean;
+                }
             }
         }
+        EXPECT_FALSE(capture.read(frame));
     }
-    EXPECT_FALSE(capture.read(frame));
 }
 
 TEST_F(Job, AnEmptyPictureFolderStopsBeforeAnyVideo)
