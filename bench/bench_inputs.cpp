@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "job/fitting.h"
+#include "job/work_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +84,8 @@ void makeBenchInputs(const fs::path& folder, BenchPictures pictures)
               photographLike(input.width, input.height, seed++), {cv::IMWRITE_JPEG_QUALITY, 90});
     }
     fs::create_directories(folder / "floor" / "midpics");
-    makeimg((folder / "pics" / (inputs.front().stem + ".jpg")).string(), kTemplateWidth,
-            kTemplateHeight, (folder / "floor").string());
+    const std::string floorPicture = (folder / "pics" / (inputs.front().stem + ".jpg")).string();
+    saveFittedPicture(
+        fitPictureToPng(floorPicture, FitSide::width, kTemplateWidth, kTemplateHeight),
+        fittedPicturePath((folder / "floor").string(), inputs.front().stem), floorPicture);
 }

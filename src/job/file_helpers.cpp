@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "job/child_process.h"
+#include "job/name_order.h"
 
 namespace fs = std::filesystem;
 
@@ -21,16 +22,20 @@ RemovalCommand systemRemovalCommand()
 
 std::vector<std::string> listFolder(const std::string& folder)
 {
-    std::vector<std::string> entries;
+    std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        entries.push_back(folder + "/" + entry->path().filename().string());
+        names.push_back(entry->path().filename().string());
     }
     if (error) {
         throw std::runtime_error("cannot list the folder " + folder + ": " + error.message());
     }
-    return entries;
+    sortNaturally(names);
+    for (std::string& name : names) {
+        name = folder + "/" + name;
+    }
+    return names;
 }
 
 bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)

@@ -14,8 +14,8 @@ struct RemovalCommand {
 
 RemovalCommand systemRemovalCommand();
 
-// The paths of a folder's entries, each the folder + "/" + the entry's name, in the order
-// the listing gives; nothing is sorted or filtered. Throws when the folder cannot be listed.
+// The paths of a folder's entries, each the folder + "/" + the entry's name, in natural
+// name order (job/name_order.h); nothing is filtered. Throws when the folder cannot be listed.
 std::vector<std::string> listFolder(const std::string& folder);
 
 // Reads the whole content of a regular file into bytes, reusing their storage; false when

@@ -1,9 +1,9 @@
 #include "job/fitting.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -14,60 +14,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "job/backdrop_blur.h"
-#include "job/file_helpers.h"
-#include "job/fitted_picture.h"
-
-namespace fs = std::filesystem;
+#include "job/picture_decoding.h"
 
 namespace {
 
 std::runtime_error pictureError(const std::string& imagename, const std::string& why)
 {
     return std::runtime_error("cannot fit the picture " + imagename + ": " + why);
-}
-
-std::vector<unsigned char> readPictureFile(const std::string& imagename)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(imagename, error);
-    if (!fs::exists(status)) {
-        throw pictureError(imagename, "it does not exist or cannot be reached");
-    }
-    if (fs::is_directory(status)) {
-        throw pictureError(imagename, "it is a folder, not a picture");
-    }
-    if (!fs::is_regular_file(status)) {
-        throw pictureError(imagename, "it is not a regular file");
-    }
-    std::vector<unsigned char> bytes;
-    if (!readWholeFile(imagename, bytes)) {
-        throw pictureError(imagename, "it cannot be read");
-    }
-    return bytes;
-}
-
-// The picture as stored: channels, alpha and sample depth unchanged, no orientation tag
-// applied. Only 8-bit colour pictures, with or without alpha, can be fitted.
-cv::Mat decodePicture(const std::string& imagename)
-{
-    const std::vector<unsigned char> bytes = readPictureFile(imagename);
-    cv::Mat picture;
-    if (!bytes.empty()) {
-        picture = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
-    }
-    if (picture.empty()) {
-        throw pictureError(imagename, "it is not a picture that can be decoded");
-    }
-    if (picture.channels() != 3 && picture.channels() != 4) {
-        throw pictureError(imagename, "it has " + std::to_string(picture.channels()) +
-                                          " colour channel(s); only colour pictures (3 "
-                                          "channels, or 4 with alpha) can be fitted");
-    }
-    if (picture.depth() != CV_8U) {
-        throw pictureError(imagename,
-                           "its samples are not 8-bit; only 8-bit pictures can be fitted");
-    }
-    return picture;
 }
 
 // Scales the picture to the size of target, a view into the canvas, dropping any alpha
@@ -92,16 +45,9 @@ cv::Mat blurredBackdrop(const cv::Mat& picture, int W, int H)
     return blurBackdrop(backdrop);
 }
 
-cv::Mat fitPicture(const cv::Mat& picture, const std::string& imagename, FitSide side, int W, int H)
+cv::Mat fitPicture(const cv::Mat& picture, FitSide side, int W, int H)
 {
     const ForegroundBox box = foregroundBox(side, W, H, picture.cols, picture.rows);
-    if (box.width <= 0 || box.height <= 0) {
-        throw pictureError(imagename, "at " + std::to_string(picture.cols) + " x " +
-                                          std::to_string(picture.rows) + " it is too " +
-                                          (side == FitSide::width ? "wide" : "tall") + " for a " +
-                                          std::to_string(W) + " x " + std::to_string(H) +
-                                          " frame: it would be scaled to 0 pixels");
-    }
     // A foreground that fills the frame leaves nothing of the backdrop to see.
     const bool covered = box.width == W && box.height == H;
     cv::Mat canvas = covered ? cv::Mat(H, W, CV_8UC3) : blurredBackdrop(picture, W, H);
@@ -129,7 +75,7 @@ ForegroundBox foregroundBox(FitSide side, int W, int H, int pw, int ph)
     const int across = toWidth ? H : W;  // the frame side the foreground may fall short of
     const std::int64_t product = toWidth ? std::int64_t{W} * ph : std::int64_t{H} * pw;
     const double computed = std::trunc(static_cast<double>(product) / (toWidth ? pw : ph));
-    const int computedSide = computed >= across ? across : static_cast<int>(computed);
+    const int computedSide = computed >= across ? across : std::max(1, static_cast<int>(computed));
     const int offset = static_cast<int>((across - computedSide) / 2.0);
     if (toWidth) {
         return {0, offset, W, computedSide};
@@ -153,7 +99,7 @@ std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide
     // three times the size.
     static const std::vector<int> pngSettings = {cv::IMWRITE_PNG_COMPRESSION, 0};
     try {
-        const cv::Mat fitted = fitPicture(decodePicture(imagename), imagename, side, W, H);
+        const cv::Mat fitted = fitPicture(decodeUprightPicture(imagename), side, W, H);
         std::vector<unsigned char> png;
         if (!cv::imencode(".png", fitted, png, pngSettings)) {
             throw pictureError(imagename, "the fitted picture cannot be encoded as PNG");
@@ -162,11 +108,6 @@ std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide
     } catch (const cv::Exception& failure) {
         throw pictureError(imagename, failure.what());
     }
-}
-
-std::string fittedPicturePath(const std::string& imagename, const std::string& workingFolder)
-{
-    return workingFolder + "/midpics/" + pictureStem(imagename) + ".png";
 }
 
 void saveFittedPicture(const std::vector<unsigned char>& png, const std::string& path,
@@ -182,16 +123,4 @@ void saveFittedPicture(const std::vector<unsigned char>& png, const std::string&
         throw std::runtime_error("cannot write the fitted picture " + path + " of " + imagename +
                                  ": " + std::generic_category().message(errno));
     }
-}
-
-void makeimg(const std::string& imagename, int W, int H, const std::string& workingFolder)
-{
-    saveFittedPicture(fitPictureToPng(imagename, FitSide::width, W, H),
-                      fittedPicturePath(imagename, workingFolder), imagename);
-}
-
-void makeimg2(const std::string& imagename, int W, int H, const std::string& workingFolder)
-{
-    saveFittedPicture(fitPictureToPng(imagename, FitSide::height, W, H),
-                      fittedPicturePath(imagename, workingFolder), imagename);
 }

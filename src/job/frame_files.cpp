@@ -25,6 +25,11 @@ std::uintmax_t onDisk(std::uintmax_t bytes)
     return (bytes + block - 1) / block * block;
 }
 
+// Every frame file's name takes room in the folder itself, links as much as copies: an
+// ext4 entry is 8 bytes and the name padded to 4, and 32 covers any frame number a job
+// can reach. With links this is most of what a very long video costs.
+constexpr std::uintmax_t kFolderEntryBytes = 32;
+
 // An absurd frame count must read as "too much", not wrap around to a small number.
 constexpr std::uintmax_t kTooMuch = std::numeric_limits<std::uintmax_t>::max();
 
@@ -119,6 +124,7 @@ void ensureSpaceForFrameFiles(const FrameList& frames, const std::string& newpic
         firstFrameLinks(frames, newpicsdir, link) ? linkLimit(newpicsdir) : 1;
     std::uintmax_t needed = 0;
     for (const auto& [picture, count] : framesOfPicture) {
+        needed = saturatingSum(needed, saturatingProduct(count, kFolderEntryBytes));
         std::error_code error;
         const std::uintmax_t size = fs::file_size(picture, error);
         const std::uintmax_t names = fs::hard_link_count(picture, error);

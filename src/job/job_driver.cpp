@@ -3,15 +3,13 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <vector>
-
-#include <opencv2/imgcodecs.hpp>
 
 #include "job/encoding.h"
 #include "job/file_helpers.h"
-#include "job/fitting.h"
+#include "job/fitting_folder.h"
 #include "job/frame_files.h"
 #include "job/schedule.h"
+#include "job/template_size.h"
 #include "job/work_folders.h"
 #include "soundtrack/soundtrack.h"
 
@@ -58,18 +56,6 @@ void showProgress(StatusChannel& status, int percent)
 {
     status.setProg1(percent);
     status.setLprog1(progressText(percent));
-}
-
-// The template's stored width and height; only they are read.
-FrameSize readTemplateSize(const std::string& backpic)
-{
-    std::vector<unsigned char> bytes;
-    const cv::Mat picture =
-        readWholeFile(backpic, bytes) ? cv::imdecode(bytes, cv::IMREAD_UNCHANGED) : cv::Mat();
-    if (picture.empty()) {
-        throw std::runtime_error("cannot read the template picture " + backpic);
-    }
-    return {picture.cols, picture.rows};
 }
 
 void makeFolderUnlessPresent(const std::string& path)
@@ -129,8 +115,8 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     showProgress(status, 70);
 
     status.setAlertx("生成视频，耐心等待~");
-    encodeVideo(folders.newpicsdir, folders.videopath, frameCount(frames), fps, frameSize, env.pause,
-                env.stop);
+    encodeVideo(folders.newpicsdir, folders.videopath, frameCount(frames), fps, frameSize,
+                env.pause, env.stop);
 
     auto soundtrack = SoundtrackOutcome::merged;
     if (withMusic) {

@@ -24,11 +24,19 @@ std::vector<int> secondsPerPicture(std::size_t pictureCount, int videotime, std:
         throw std::runtime_error("there is no fitted picture to show for the " +
                                  std::to_string(videotime) + " seconds of the video");
     }
+    // The extra seconds, dealt as one uniform draw each would deal them, in one binomial draw
+    // per picture: of the extra seconds still to deal, each lands on this picture with the
+    // chance 1 / (pictures from this one on). Time and memory do not grow with the duration.
     std::vector<int> seconds(pictureCount, 1);
-    std::uniform_int_distribution<std::size_t> draw(0, pictureCount - 1);
-    for (auto extra = static_cast<std::size_t>(videotime) - pictureCount; extra > 0; --extra) {
-        ++seconds[draw(rng)];
+    int remaining = videotime - static_cast<int>(pictureCount);
+    for (std::size_t k = 0; k + 1 < pictureCount && remaining > 0; ++k) {
+        std::binomial_distribution<int> draw(remaining,
+                                             1.0 / static_cast<double>(pictureCount - k));
+        const int extra = draw(rng);
+        seconds[k] += extra;
+        remaining -= extra;
     }
+    seconds.back() += remaining;
     return seconds;
 }
 

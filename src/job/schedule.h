@@ -18,8 +18,10 @@ using FrameList = std::vector<FrameRun>;
 std::mt19937_64& scheduleGenerator();
 
 // new_num_list: seconds per shown picture. Above the picture count every picture gets
-// one second and the rest are drawn at random; otherwise the first videotime pictures
-// get one second each. Throws when there is no picture to give seconds to.
+// one second and each of the rest goes to a picture drawn uniformly at random from rng
+// (the counts are dealt in one draw per picture, with the same distribution); otherwise
+// the first videotime pictures get one second each. Throws when there is no picture to
+// give seconds to.
 std::vector<int> secondsPerPicture(std::size_t pictureCount, int videotime, std::mt19937_64& rng);
 
 // The frame list: each shown picture's seconds turned into a run of seconds * fps frames.

@@ -19,7 +19,7 @@ std::string ospath(const std::string& currentDir, bool backslashSeparates)
 
 WorkFolders::WorkFolders(const std::string& workingFolder)
     : ospath(workingFolder),
-      picsdir(workingFolder + "/midpics"),
+      picsdir(fittedPicturesFolder(workingFolder)),
       newpicsdir(workingFolder + "/newpics"),
       newvideodir(workingFolder + "/newvideo"),
       backpic(workingFolder + "/backpic.png"),
@@ -27,6 +27,16 @@ WorkFolders::WorkFolders(const std::string& workingFolder)
       cutmusicpath(newvideodir + "/output.mp3"),
       finalvideopath(newvideodir + "/final.mp4")
 {
+}
+
+std::string fittedPicturesFolder(const std::string& workingFolder)
+{
+    return workingFolder + "/midpics";
+}
+
+std::string fittedPicturePath(const std::string& workingFolder, const std::string& stem)
+{
+    return fittedPicturesFolder(workingFolder) + "/" + stem + ".png";
 }
 
 std::string framePath(const std::string& newpicsdir, long long frameNumber)

@@ -28,5 +28,12 @@ struct WorkFolders {
     std::string finalvideopath;  // newvideo/final.mp4, the video with music
 };
 
+// midpics, the folder of the fitted pictures: working folder + "/midpics".
+std::string fittedPicturesFolder(const std::string& workingFolder);
+
+// The fitted picture of a source picture with the given stem: working folder + "/midpics/" +
+// stem + ".png".
+std::string fittedPicturePath(const std::string& workingFolder, const std::string& stem);
+
 // Frame file k (from 1), as written and as the encoder reads it: newpicsdir + "/" + k + ".png".
 std::string framePath(const std::string& newpicsdir, long long frameNumber);

@@ -72,17 +72,17 @@ TEST(WorkingFolderPath, WorkFolderPathsAreJoinedWithASlash)
     EXPECT_EQ(framePath(folders.newpicsdir, 10), "/w/newpics/10.png");
 }
 
-TEST(ListFolder, GivesFolderSlashNameInListingOrder)
+TEST(ListFolder, GivesFolderSlashNameInNaturalNameOrder)
 {
     TempWorkFolder work;
     const fs::path midpics = work / "midpics";
     fs::create_directory(midpics);
-    for (const auto* name : {"b.png", "a.png", "图.png", "c.png"}) {
+    for (const auto* name : {"IMG_10.jpg", "图.png", "img_3.jpg", "b.png", "IMG_2.jpg"}) {
         writeBytes(midpics / name, 1);
     }
     std::vector<std::string> expected;
-    for (const auto& entry : fs::directory_iterator(midpics)) {
-        expected.push_back(midpics.string() + "/" + entry.path().filename().string());
+    for (const auto* name : {"b.png", "IMG_2.jpg", "img_3.jpg", "IMG_10.jpg", "图.png"}) {
+        expected.push_back(midpics.string() + "/" + name);
     }
     EXPECT_EQ(listFolder(midpics.string()), expected);
     EXPECT_THROW(listFolder((work / "missing").string()), std::runtime_error);

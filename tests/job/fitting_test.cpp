@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stop_token>
+
+#include <QByteArray>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -11,6 +14,8 @@
 #include "job/backdrop_blur.h"
 #include "job/cancellation.h"
 #include "job/fitting.h"
+#include "job/fitting_folder.h"
+#include "support/tagged_pictures.h"
 #include "support/temp_work_folder.h"
 
 namespace fs = std::filesystem;
@@ -86,29 +91,49 @@ bool samePixels(const cv::Mat& a, const cv::Mat& b)
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
-// The names of a folder's entries in the order the listing gives them.
-std::vector<std::string> listingOrder(const fs::path& folder)
+// The picture fitted as the job fits it, decoded.
+cv::Mat fitted(FitSide side, const fs::path& picture, int W, int H)
 {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
+    return cv::imdecode(fitPictureToPng(picture.string(), side, W, H), cv::IMREAD_UNCHANGED);
 }
 
-std::vector<std::string> sorted(std::vector<std::string> names)
+// A grey picture with alpha (2 channels, 8-bit) as a PNG of colour type 4, which OpenCV
+// cannot write: the rows compressed by Qt's zlib, each chunk with its CRC.
+void writeGreyAlphaPng(const fs::path& file, const cv::Mat& greyAlpha)
 {
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void fit(FitSide side, const fs::path& picture, int W, int H, const TempWorkFolder& work)
-{
-    if (side == FitSide::width) {
-        makeimg(picture.string(), W, H, work.str());
-    } else {
-        makeimg2(picture.string(), W, H, work.str());
+    const auto crc32 = [](const QByteArray& bytes) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            crc ^= static_cast<unsigned char>(byte);
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+        }
+        return crc ^ 0xFFFFFFFFu;
+    };
+    const auto bigEndian = [](std::uint32_t value) {
+        QByteArray bytes(4, '\0');
+        for (int i = 0; i < 4; ++i) {
+            bytes[i] = static_cast<char>(value >> (24 - 8 * i));
+        }
+        return bytes;
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray typed = QByteArray(type) + data;
+        png += bigEndian(static_cast<std::uint32_t>(data.size())) + typed + bigEndian(crc32(typed));
+    };
+    QByteArray header = bigEndian(greyAlpha.cols) + bigEndian(greyAlpha.rows);
+    header += QByteArray("\x08\x04\x00\x00\x00", 5);  // 8 bits, grey + alpha, no interlace
+    QByteArray rows;
+    for (int y = 0; y < greyAlpha.rows; ++y) {
+        rows += '\0';  // no filter
+        rows += QByteArray(greyAlpha.ptr<char>(y), greyAlpha.cols * 2);
     }
+    chunk("IHDR", header);
+    chunk("IDAT", qCompress(rows).mid(4));  // a zlib stream after Qt's 4-byte length
+    chunk("IEND", {});
+    std::ofstream(file, std::ios::binary).write(png.constData(), png.size());
 }
 
 }  // namespace
@@ -149,9 +174,10 @@ TEST(ForegroundBox, OnFullSizeFramesTheComputedSideIsTruncatedCappedAndCentred)
         {FitSide::width, 1080, 1920, 1080, 1920, {0, 0, 1080, 1920}},
         // The product must not overflow before the division.
         {FitSide::width, 1080, 1920, 2000000000, 2000000000, {0, 420, 1080, 1080}},
-        // Computed sides that truncate to 0.
-        {FitSide::width, 1080, 1920, 1081, 1, {0, 960, 1080, 0}},
-        {FitSide::height, 1920, 1080, 1, 1081, {960, 0, 0, 1080}},
+        // Computed sides that truncate to 0 become 1 pixel.
+        {FitSide::width, 1080, 1920, 1081, 1, {0, 959, 1080, 1}},
+        {FitSide::height, 1920, 1080, 1, 1081, {959, 0, 1, 1080}},
+        {FitSide::width, 1080, 1920, 2000000000, 1, {0, 959, 1080, 1}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(foregroundBox(c.side, c.W, c.H, c.pw, c.ph), c.expected)
@@ -182,30 +208,28 @@ TEST(Fitting, PlacesTheForegroundOverTheBlurredBackdrop)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.pw) + " x " + std::to_string(c.ph));
         TempWorkFolder work;
-        fs::create_directory(work / "midpics");
         const cv::Mat source = borderedPicture(c.pw, c.ph);
         writePicture(work / "source.png", source);
         const int W = c.side == FitSide::width ? 108 : 192;
         const int H = c.side == FitSide::width ? 192 : 108;
 
-        fit(c.side, work / "source.png", W, H, work);
+        const cv::Mat picture = fitted(c.side, work / "source.png", W, H);
 
-        const cv::Mat fitted = readFitted(work / "midpics" / "source.png");
-        ASSERT_EQ(fitted.type(), CV_8UC3);
-        ASSERT_EQ(fitted.size(), cv::Size(W, H));
-        EXPECT_TRUE(samePixels(fitted, referenceFit(source, W, H, c.expected)));
+        ASSERT_EQ(picture.type(), CV_8UC3);
+        ASSERT_EQ(picture.size(), cv::Size(W, H));
+        EXPECT_TRUE(samePixels(picture, referenceFit(source, W, H, c.expected)));
         const ForegroundBox& box = c.expected;
-        EXPECT_EQ(fitted.at<cv::Vec3b>(box.y + box.height / 2, box.x + box.width / 2), kInner);
+        EXPECT_EQ(picture.at<cv::Vec3b>(box.y + box.height / 2, box.x + box.width / 2), kInner);
         // The foreground's first line is the source's border; the line before it, if any,
         // is backdrop, which the blur has turned towards the inner colour.
         const auto distance = [](cv::Vec3b a, cv::Vec3b b) { return cv::norm(a, b, cv::NORM_L1); };
         const bool rows = c.side == FitSide::width;
         const cv::Point edge = rows ? cv::Point(W / 2, box.y) : cv::Point(box.x, H / 2);
-        EXPECT_LT(distance(fitted.at<cv::Vec3b>(edge), kBorder), 60);
+        EXPECT_LT(distance(picture.at<cv::Vec3b>(edge), kBorder), 60);
         if (box.x > 0 || box.y > 0) {
             const cv::Point before =
                 rows ? cv::Point(W / 2, box.y - 1) : cv::Point(box.x - 1, H / 2);
-            EXPECT_GT(distance(fitted.at<cv::Vec3b>(before), kBorder), 200);
+            EXPECT_GT(distance(picture.at<cv::Vec3b>(before), kBorder), 200);
         }
     }
 }
@@ -248,15 +272,12 @@ TEST(Fitting, MatchesTheStepByStepFittingOnALargerFrame)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.pw) + " x " + std::to_string(c.ph));
         TempWorkFolder work;
-        fs::create_directory(work / "midpics");
         cv::Mat source = noisePicture(c.pw, c.ph, c.channels, seed++);
         cv::GaussianBlur(source, source, cv::Size(0, 0), 3);
         writePicture(work / "noise.png", source);
 
-        fit(c.side, work / "noise.png", c.W, c.H, work);
-
         const ForegroundBox box = foregroundBox(c.side, c.W, c.H, c.pw, c.ph);
-        EXPECT_TRUE(samePixels(readFitted(work / "midpics" / "noise.png"),
+        EXPECT_TRUE(samePixels(fitted(c.side, work / "noise.png", c.W, c.H),
                                referenceFit(source, c.W, c.H, box)));
     }
 }
@@ -272,19 +293,15 @@ TEST(Fitting, AlphaIsDroppedAndColoursAreKeptAsStored)
 
     for (const FitSide side : {FitSide::width, FitSide::height}) {
         TempWorkFolder work;
-        fs::create_directory(work / "midpics");
         writePicture(work / "red.png", red);
         writePicture(work / "mixed.png", mixed);
         const int W = side == FitSide::width ? 108 : 192;
         const int H = side == FitSide::width ? 192 : 108;
 
-        fit(side, work / "red.png", W, H, work);
-        fit(side, work / "mixed.png", W, H, work);
-
-        const cv::Mat fittedRed = readFitted(work / "midpics" / "red.png");
+        const cv::Mat fittedRed = fitted(side, work / "red.png", W, H);
         ASSERT_EQ(fittedRed.type(), CV_8UC3);
         EXPECT_TRUE(samePixels(fittedRed, cv::Mat(H, W, CV_8UC3, cv::Scalar(0, 0, 255))));
-        EXPECT_TRUE(samePixels(readFitted(work / "midpics" / "mixed.png"),
+        EXPECT_TRUE(samePixels(fitted(side, work / "mixed.png", W, H),
                                referenceFit(mixed, W, H, foregroundBox(side, W, H, 50, 70))));
     }
 }
@@ -310,20 +327,21 @@ TEST(FittingFolder, FitsEveryEntryUnderItsStem)
     }
 }
 
-TEST(FittingFolder, OfTwoPicturesWithOneStemTheLaterInTheListingStays)
+TEST(FittingFolder, OfPicturesWithOneStemTheLastByNameStays)
 {
     TempWorkFolder work;
     fs::create_directory(work / "midpics");
     fs::create_directory(work / "pics");
+    // Name order: a.bmp, A.jpg, a.png, a.tif.
     writeSolidPicture(work / "pics" / "a.png", 36, 64, cv::Scalar(255, 0, 0));
+    writeSolidPicture(work / "pics" / "a.tif", 36, 64, cv::Scalar(0, 255, 0));
     writeSolidPicture(work / "pics" / "a.bmp", 36, 64, cv::Scalar(0, 0, 255));
-    const auto order = listingOrder(work / "pics");
+    writeSolidPicture(work / "pics" / "A.jpg", 36, 64, cv::Scalar(0, 0, 255));
 
     fitPictureFolder((work / "pics").string(), 1, 36, 64, work.str(), {});
 
-    ASSERT_EQ(entryNames(work / "midpics"), std::vector<std::string>{"a.png"});
-    const cv::Vec3b later = order.back() == "a.png" ? cv::Vec3b(255, 0, 0) : cv::Vec3b(0, 0, 255);
-    EXPECT_EQ(readFitted(work / "midpics" / "a.png").at<cv::Vec3b>(10, 10), later);
+    ASSERT_EQ(entryNames(work / "midpics"), (std::vector<std::string>{"A.png", "a.png"}));
+    EXPECT_EQ(readFitted(work / "midpics" / "a.png").at<cv::Vec3b>(10, 10), cv::Vec3b(0, 255, 0));
 }
 
 TEST(FittingFolder, EmptyFolderGivesNoFrameSizeAndAMissingOneThrows)
@@ -358,21 +376,13 @@ TEST(FittingFolder, StopsAtTheFirstEntryThatCannotBeFitted)
              fs::remove(e);
              fs::create_directory(e);
          }},
-        {"single channel", 1,
+        {"picture damaged after its header", 0,
          [](const fs::path& e, const fs::path&) {
-             writePicture(e, cv::Mat(64, 36, CV_8UC1, cv::Scalar(128)));
-         }},
-        {"16-bit samples", 1,
-         [](const fs::path& e, const fs::path&) {
-             writePicture(e, cv::Mat(64, 36, CV_16UC3, cv::Scalar(1000, 2000, 3000)));
-         }},
-        {"too wide for portrait", 1,
-         [](const fs::path& e, const fs::path&) {
-             writePicture(e, cv::Mat(1, 37, CV_8UC3, cv::Scalar(1, 2, 3)));
-         }},
-        {"too tall for landscape", 0,
-         [](const fs::path& e, const fs::path&) {
-             writePicture(e, cv::Mat(37, 1, CV_8UC3, cv::Scalar(1, 2, 3)));
+             std::vector<unsigned char> png;
+             cv::imencode(".png", cv::Mat(64, 36, CV_8UC3, cv::Scalar(1, 2, 3)), png);
+             png.resize(60);
+             std::ofstream(e, std::ios::trunc | std::ios::binary)
+                 .write(reinterpret_cast<const char*>(png.data()), 60);
          }},
         {"fitted picture cannot be written", 1,
          [](const fs::path& e, const fs::path& midpics) {
@@ -389,11 +399,11 @@ TEST(FittingFolder, StopsAtTheFirstEntryThatCannotBeFitted)
             writeSolidPicture(pics / ("p" + std::to_string(i) + ".png"), 36, 64,
                               cv::Scalar(40 * i, 0, 0));
         }
-        const std::string badName = listingOrder(pics)[2];
+        // Listed by name: p0.png to p4.png.
+        const std::vector<std::string> order = entryNames(pics);
+        const std::string badName = "p2.png";
         c.spoil(pics / badName, work / "midpics");
-        const auto order = listingOrder(pics);
         const auto bad = std::find(order.begin(), order.end(), badName);
-        ASSERT_NE(bad, order.end());
 
         try {
             fitPictureFolder(pics.string(), c.colorx, 36, 64, work.str(), {});
@@ -410,7 +420,7 @@ TEST(FittingFolder, StopsAtTheFirstEntryThatCannotBeFitted)
         if (c.kind == "fitted picture cannot be written") {
             expected.push_back(pictureStem(badName) + ".png");  // the folder in the way
         }
-        EXPECT_EQ(entryNames(work / "midpics"), sorted(expected));
+        EXPECT_EQ(entryNames(work / "midpics"), expected);
     }
 }
 
@@ -428,15 +438,152 @@ TEST(FittingFolder, AStopRequestEndsTheFittingBeforeAnyPicture)
     EXPECT_TRUE(fs::is_empty(work / "midpics"));
 }
 
-TEST(Fitting, AMissingMidpicsFolderFailsNamingTheFittedPicture)
+TEST(FittingFolder, AMissingMidpicsFolderFailsNamingTheFittedPicture)
 {
     TempWorkFolder work;
-    writeSolidPicture(work / "a.png", 36, 64, cv::Scalar(1, 2, 3));
+    fs::create_directory(work / "pics");
+    writeSolidPicture(work / "pics" / "a.png", 36, 64, cv::Scalar(1, 2, 3));
     try {
-        makeimg((work / "a.png").string(), 36, 64, work.str());
+        fitPictureFolder((work / "pics").string(), 1, 36, 64, work.str(), {});
         FAIL() << "no failure";
     } catch (const std::runtime_error& failure) {
         EXPECT_NE(std::string(failure.what()).find("midpics/a.png"), std::string::npos)
             << failure.what();
+    }
+}
+
+// One JPEG per orientation tag, each storing the same upright picture the way the tag says
+// (turned, mirrored or both): every one is fitted as its upright pixels would be, in the
+// upright picture's size and layout.
+TEST(Fitting, EveryOrientationTagIsTurnedUpright)
+{
+    // Upright: 48 x 32, quadrants red, green / blue, white (BGR below), so that any turn or
+    // mirror moves a colour; a portrait frame fitted to the width shows backdrop bands.
+    const cv::Scalar quadrants[] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};
+    cv::Mat upright(32, 48, CV_8UC3);
+    for (int q = 0; q < 4; ++q) {
+        upright(cv::Rect(q % 2 * 24, q / 2 * 16, 24, 16)).setTo(quadrants[q]);
+    }
+    const int W = 108;
+    const int H = 192;
+    const ForegroundBox box = foregroundBox(FitSide::width, W, H, 48, 32);  // 108 x 72
+    for (int tag = 1; tag <= 8; ++tag) {
+        SCOPED_TRACE("orientation " + std::to_string(tag));
+        TempWorkFolder work;
+        const std::vector<unsigned char> jpeg = jpegWithOrientation(storedFor(upright, tag), tag);
+        std::ofstream(work / "tagged.jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+        // The stored pixels as OpenCV decodes them, turned upright by the tag's definition.
+        const cv::Mat uprightPixels = uprightOf(cv::imdecode(jpeg, cv::IMREAD_UNCHANGED), tag);
+        writePicture(work / "upright.png", uprightPixels);
+
+        const cv::Mat picture = fitted(FitSide::width, work / "tagged.jpg", W, H);
+
+        ASSERT_EQ(picture.size(), cv::Size(W, H));
+        EXPECT_TRUE(samePixels(picture, fitted(FitSide::width, work / "upright.png", W, H)));
+        for (int q = 0; q < 4; ++q) {
+            const cv::Point centre(box.x + box.width * (1 + 2 * (q % 2)) / 4,
+                                   box.y + box.height * (1 + 2 * (q / 2)) / 4);
+            const cv::Vec3b shown = picture.at<cv::Vec3b>(centre);
+            const cv::Scalar expected = quadrants[q];
+            EXPECT_LT(cv::norm(cv::Vec3d(shown[0], shown[1], shown[2]),
+                               cv::Vec3d(expected[0], expected[1], expected[2]), cv::NORM_INF),
+                      8)
+                << "quadrant " << q;
+        }
+    }
+}
+
+// Grey, grey with alpha, 16-bit and floating-point pictures are fitted exactly as the 8-bit
+// colour pictures of the same content, and a strip whose computed side truncates to 0 gets
+// a foreground 1 pixel across.
+TEST(Fitting, PicturesOfEveryKindThatDecodesAreFitted)
+{
+    const auto smoothNoise = [](int type, double top, unsigned seed) {
+        cv::Mat picture(90, 70, type);
+        cv::theRNG().state = seed;
+        cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(top));
+        cv::GaussianBlur(picture, picture, cv::Size(0, 0), 2);
+        return picture;
+    };
+    const auto grey3 = [](const cv::Mat& grey) {
+        cv::Mat colour;
+        cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
+        return colour;
+    };
+    const auto scaled = [](const cv::Mat& picture, double scale) {
+        cv::Mat eightBit;
+        picture.convertTo(eightBit, CV_8U, scale);
+        return eightBit;
+    };
+    const auto decoded = [](const fs::path& file) {
+        return cv::imread(file.string(), cv::IMREAD_UNCHANGED);
+    };
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> write;
+        std::function<cv::Mat(const fs::path&)> equivalent;  // from the written file
+    };
+    const Case cases[] = {
+        {"grey.png", [&](const fs::path& f) { writePicture(f, smoothNoise(CV_8UC1, 256, 1)); },
+         [&](const fs::path& f) { return grey3(decoded(f)); }},
+        {"grey alpha.png",
+         [&](const fs::path& f) { writeGreyAlphaPng(f, smoothNoise(CV_8UC2, 256, 2)); },
+         [&](const fs::path&) {
+             cv::Mat grey;
+             cv::extractChannel(smoothNoise(CV_8UC2, 256, 2), grey, 0);
+             return grey3(grey);
+         }},
+        {"grey 16.png",
+         [&](const fs::path& f) { writePicture(f, smoothNoise(CV_16UC1, 65536, 3)); },
+         [&](const fs::path& f) { return grey3(scaled(decoded(f), 1.0 / 257)); }},
+        {"colour 16.png",
+         [&](const fs::path& f) { writePicture(f, smoothNoise(CV_16UC3, 65536, 4)); },
+         [&](const fs::path& f) { return scaled(decoded(f), 1.0 / 257); }},
+        {"colour alpha 16.png",
+         [&](const fs::path& f) { writePicture(f, smoothNoise(CV_16UC4, 65536, 5)); },
+         [&](const fs::path& f) { return scaled(decoded(f), 1.0 / 257); }},
+        {"colour 16.tif",
+         [&](const fs::path& f) { writePicture(f, smoothNoise(CV_16UC3, 65536, 6)); },
+         [&](const fs::path& f) { return scaled(decoded(f), 1.0 / 257); }},
+        {"float.tif", [&](const fs::path& f) { writePicture(f, smoothNoise(CV_32FC3, 1.0, 7)); },
+         [&](const fs::path& f) { return scaled(decoded(f), 255); }},
+    };
+    for (const FitSide side : {FitSide::width, FitSide::height}) {
+        const int W = side == FitSide::width ? 108 : 192;
+        const int H = side == FitSide::width ? 192 : 108;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            TempWorkFolder work;
+            c.write(work / c.name);
+            const cv::Mat equivalent = c.equivalent(work / c.name);
+            ASSERT_EQ(equivalent.depth(), CV_8U);
+            writePicture(work / "equivalent.png", equivalent);
+
+            const cv::Mat picture = fitted(side, work / c.name, W, H);
+
+            ASSERT_EQ(picture.type(), CV_8UC3);
+            EXPECT_TRUE(samePixels(picture, fitted(side, work / "equivalent.png", W, H)));
+        }
+    }
+
+    // Strips: 5000 x 1 in portrait (height 108 * 1 / 5000) and 1 x 5000 in landscape.
+    struct Strip {
+        FitSide side;
+        int pw, ph;
+        ForegroundBox expected;
+    };
+    for (const Strip strip : {Strip{FitSide::width, 5000, 1, {0, 95, 108, 1}},
+                              Strip{FitSide::height, 1, 5000, {95, 0, 1, 108}}}) {
+        SCOPED_TRACE(std::to_string(strip.pw) + " x " + std::to_string(strip.ph));
+        TempWorkFolder work;
+        const cv::Mat source = noisePicture(strip.pw, strip.ph, 3, 8);
+        writePicture(work / "strip.png", source);
+        const int W = strip.side == FitSide::width ? 108 : 192;
+        const int H = strip.side == FitSide::width ? 192 : 108;
+        ASSERT_EQ(foregroundBox(strip.side, W, H, strip.pw, strip.ph), strip.expected);
+
+        EXPECT_TRUE(samePixels(fitted(strip.side, work / "strip.png", W, H),
+                               referenceFit(source, W, H, strip.expected)));
     }
 }

@@ -251,6 +251,21 @@ TEST_F(FrameFiles, DiskSpaceIsCheckedBeforeTheFirstFrameAndLeavesNothingBehind)
     EXPECT_EQ(fs::hard_link_count(p), 1u);
 }
 
+// A frame file's name takes room in its folder even as a link, which decides for a video
+// long enough: more names than the free space holds do not fit, however few copies.
+TEST_F(FrameFiles, TheDiskCheckCountsTheFolderEntriesOfLinks)
+{
+    writeBytes(p, std::string(1000, 'x'));
+    const std::uintmax_t free = fs::space(newpics).available;
+
+    EXPECT_NO_THROW(
+        ensureSpaceForFrameFiles({{p, static_cast<long long>(free / 64)}}, newpics, hardLink));
+    EXPECT_THROW(ensureSpaceForFrameFiles({{p, static_cast<long long>(free / 32 + 100'000)}},
+                                          newpics, hardLink),
+                 std::runtime_error);
+    EXPECT_TRUE(fs::is_empty(newpics));
+}
+
 // More frames than the free space holds as copies: as links they fit, as copies they do
 // not. A run longer still needs a fresh copy each time the picture reaches the file
 // system's link limit, and those copies count.

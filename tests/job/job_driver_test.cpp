@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "job/job_driver.h"
 #include "support/recording_status.h"
@@ -113,4 +116,47 @@ TEST(JobDriver, AStopRequestEndsTheJobQuietly)
     EXPECT_EQ(entryNames(work.path()), std::vector<std::string>{"backpic.png"});
     EXPECT_EQ(work.err.str(), "");
     EXPECT_TRUE(status.reasons.empty());
+}
+
+// 2147483647 seconds: the schedule is made at once and the job stops at the disk check,
+// before any frame file, saying why.
+TEST(JobDriver, TheLongestDurationStopsAtTheDiskCheck)
+{
+    TempWorkFolder work;
+    writeSolidPicture(work / "backpic.png", 36, 64, {0, 0, 0});
+    fs::create_directories(work / "pictures");
+    for (const char* name : {"a.png", "b.png"}) {
+        writeSolidPicture(work / "pictures" / name, 8, 8, {0, 0, 255});
+    }
+    RecordingStatus status;
+
+    EXPECT_FALSE(runJob({INT_MAX, (work / "pictures").string(), "", 1}, status, work.env()));
+
+    EXPECT_EQ(status.writes, firstRows(13));  // ends with "源文件生成~"
+    EXPECT_TRUE(fs::is_empty(work / "newpics"));
+    EXPECT_NE(work.err.str().find("not enough free disk space"), std::string::npos)
+        << work.err.str();
+}
+
+// Only the template's header counts: a template cut off after it still sets the frame size.
+TEST(JobDriver, ATemplateDamagedAfterItsHeaderSetsTheFrameSize)
+{
+    TempWorkFolder work;
+    cv::Mat noise(64, 36, CV_8UC3);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
+    std::vector<unsigned char> png;
+    ASSERT_TRUE(cv::imencode(".png", noise, png));
+    std::ofstream(work / "backpic.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size() / 2));
+    fs::create_directories(work / "pictures");
+    writeSolidPicture(work / "pictures" / "a.png", 8, 8, {0, 0, 255});
+    RecordingStatus status;
+
+    EXPECT_TRUE(runJob({1, (work / "pictures").string(), "", 0}, status, work.env()))
+        << work.err.str();
+
+    cv::VideoCapture video((work / "newvideo" / "finalcut.mp4").string(), cv::CAP_FFMPEG);
+    cv::Mat frame;
+    ASSERT_TRUE(video.read(frame));
+    EXPECT_EQ(frame.size(), cv::Size(64, 36));  // landscape: the template turned
 }

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -138,23 +137,47 @@ TEST_F(Job, ADurationOfZeroWithPicturesMakesAVideoWithoutFrames)
 TEST_F(Job, AnEntryThatIsNoPictureStopsTheFittingAfterThePicturesBeforeIt)
 {
     addPictures();
-    std::ofstream(pics / "notes.txt") << "not a picture";
-    std::vector<std::string> fittedBefore;
-    for (const auto& entry : fs::directory_iterator(pics)) {
-        const auto name = entry.path().filename().string();
-        if (name == "notes.txt") {
-            break;
-        }
-        fittedBefore.push_back(entry.path().stem().string() + ".png");
-    }
-    std::sort(fittedBefore.begin(), fittedBefore.end());
+    std::ofstream(pics / "stop.txt") << "not a picture";  // by name after square, before tall
 
     EXPECT_THROW(run(5, 1), std::runtime_error);
 
     EXPECT_EQ(status.writes, firstRows(9));  // ends with "图片处理~" after 30
-    EXPECT_EQ(entryNames(work / "midpics"), fittedBefore);
+    EXPECT_EQ(entryNames(work / "midpics"), std::vector<std::string>{"square.png"});
     EXPECT_TRUE(fs::is_empty(work / "newpics"));
     EXPECT_TRUE(fs::is_empty(work / "newvideo"));
+}
+
+// One second per picture, each of its own colour: the video's runs follow the names in
+// natural order, whatever order the file system lists them in.
+TEST_F(Job, TheVideoShowsThePicturesInNameOrder)
+{
+    const std::vector<std::string> byName = {"9.png",     "10a.png",    "a.b.png",   "IMG_2.png",
+                                             "img_3.png", "IMG_10.png", "图片2.png", "图片10.png"};
+    const cv::Scalar colours[] = {{0, 0, 255},   {0, 255, 0},   {255, 0, 0},     {0, 255, 255},
+                                  {255, 0, 255}, {255, 255, 0}, {255, 255, 255}, {0, 0, 0}};
+    for (std::size_t k = byName.size(); k-- > 0;) {  // made last to first
+        writeSolidPicture(pics / byName[k], 36, 64, colours[k]);
+    }
+
+    // All of them; then fewer seconds than pictures: the first ones by name.
+    for (const std::size_t shown : {byName.size(), std::size_t{3}}) {
+        SCOPED_TRACE(shown);
+        run(static_cast<int>(shown), 1);
+
+        cv::VideoCapture capture((work / "newvideo" / "finalcut.mp4").string(), cv::CAP_FFMPEG);
+        cv::Mat frame;
+        for (std::size_t k = 0; k < shown; ++k) {
+            for (int f = 0; f < 25; ++f) {
+                ASSERT_TRUE(capture.read(frame)) << "second " << k;
+                if (f == 12) {
+                    const cv::Scalar mean = cv::mean(frame);
+                    EXPECT_LT(cv::norm(mean - colours[k], cv::NORM_INF), 24)
+                        << byName[k] << " shows " << mean;
+                }
+            }
+        }
+        EXPECT_FALSE(capture.read(frame));
+    }
 }
 
 TEST_F(Job, AnEmptyPictureFolderStopsBeforeAnyVideo)

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
 #include <numeric>
 
 #include <gtest/gtest.h>
@@ -7,9 +10,9 @@
 
 namespace {
 
-int total(const std::vector<int>& seconds)
+long long total(const std::vector<int>& seconds)
 {
-    return std::accumulate(seconds.begin(), seconds.end(), 0);
+    return std::accumulate(seconds.begin(), seconds.end(), 0LL);
 }
 
 }  // namespace
@@ -61,11 +64,68 @@ TEST(SecondsPerPicture, DrawsAreUniformOverEveryPicture)
     }
 }
 
-TEST(SecondsPerPicture, DifferentSeedsGiveDifferentSchedules)
+// Every count of the four extra seconds of a 7 s video over three pictures comes as often
+// as four uniform draws, one by one, would give it: 4! / (a! b! c!) / 3^4. A binomial draw
+// with the wrong chance, or the remainder given to the wrong picture, shifts some count by
+// far more than the allowance of five standard deviations.
+TEST(SecondsPerPicture, TheCountsAreThoseOfOneUniformDrawPerExtraSecond)
 {
+    constexpr int kSchedules = 30000;
+    std::map<std::vector<int>, int> seen;
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < kSchedules; ++i) {
+        ++seen[secondsPerPicture(3, 7, rng)];
+    }
+    const auto factorial = [](int n) { return n <= 1 ? 1 : n == 2 ? 2 : n == 3 ? 6 : 24; };
+    int outcomes = 0;
+    for (int a = 0; a <= 4; ++a) {
+        for (int b = 0; a + b <= 4; ++b) {
+            const int c = 4 - a - b;
+            const double p = factorial(4) / double(factorial(a) * factorial(b) * factorial(c)) / 81;
+            const double expected = p * kSchedules;
+            const std::vector<int> schedule = {1 + a, 1 + b, 1 + c};
+            EXPECT_NEAR(seen[schedule], expected, 5 * std::sqrt(expected * (1 - p)))
+                << a << " " << b << " " << c;
+            ++outcomes;
+        }
+    }
+    EXPECT_EQ(outcomes, 15);
+    EXPECT_EQ(seen.size(), 15u);  // no other schedule
+}
+
+// The draws come from the generator given, and from no other: the same state gives the
+// same schedule, the generator is advanced, and the job's own generator is left alone.
+TEST(SecondsPerPicture, TheScheduleComesFromTheGeneratorGiven)
+{
+    const std::mt19937_64 jobGenerator = scheduleGenerator();
     std::mt19937_64 first(11);
-    std::mt19937_64 second(12);
-    EXPECT_NE(secondsPerPicture(10, 100, first), secondsPerPicture(10, 100, second));
+    std::mt19937_64 again(11);
+    const auto schedule = secondsPerPicture(10, 100, first);
+    EXPECT_EQ(secondsPerPicture(10, 100, again), schedule);
+    EXPECT_NE(first, std::mt19937_64(11));
+    EXPECT_EQ(first, again);
+    std::mt19937_64 other(12);
+    EXPECT_NE(secondsPerPicture(10, 100, other), schedule);
+    EXPECT_EQ(scheduleGenerator(), jobGenerator);
+}
+
+// The longest duration the field accepts: made in one draw per picture, not one per second.
+TEST(SecondsPerPicture, TheLongestDurationIsDealtExactly)
+{
+    std::mt19937_64 rng(6);
+    for (const std::size_t pictures : {std::size_t{1}, std::size_t{2}, std::size_t{10}}) {
+        const auto seconds = secondsPerPicture(pictures, INT_MAX, rng);
+        ASSERT_EQ(seconds.size(), pictures);
+        EXPECT_EQ(total(seconds), INT_MAX);
+        EXPECT_GE(*std::min_element(seconds.begin(), seconds.end()), 1);
+        // Each share is near INT_MAX / pictures (standard deviation under 15000 for 10).
+        for (const int s : seconds) {
+            EXPECT_NEAR(s, double(INT_MAX) / double(pictures), 1e6) << pictures;
+        }
+    }
+    EXPECT_EQ(frameCount(makeFrameList(std::vector<std::string>(10, "p"),
+                                       secondsPerPicture(10, INT_MAX, rng), fps)),
+              25LL * INT_MAX);
 }
 
 TEST(SecondsPerPicture, NoPictureForAPositiveDurationThrows)

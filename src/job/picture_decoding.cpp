@@ -1,0 +1,130 @@
+#include "job/picture_decoding.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "job/file_helpers.h"
+#include "job/picture_header.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::runtime_error pictureError(const std::string& imagename, const std::string& why)
+{
+    return std::runtime_error("cannot read the picture " + imagename + ": " + why);
+}
+
+std::vector<unsigned char> readPictureFile(const std::string& imagename)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(imagename, error);
+    if (!fs::exists(status)) {
+        throw pictureError(imagename, "it does not exist or cannot be reached");
+    }
+    if (fs::is_directory(status)) {
+        throw pictureError(imagename, "it is a folder, not a picture");
+    }
+    if (!fs::is_regular_file(status)) {
+        throw pictureError(imagename, "it is not a regular file");
+    }
+    std::vector<unsigned char> bytes;
+    if (!readWholeFile(imagename, bytes)) {
+        throw pictureError(imagename, "it cannot be read");
+    }
+    return bytes;
+}
+
+// Applies the tag's transformation the way QImage does: the mirroring (left to right) and
+// the flip (top to bottom) first, then the quarter turn clockwise. The eight combinations
+// are the eight orientation tags; TransformationRotate270, for instance, is mirror, flip
+// and quarter turn.
+cv::Mat turnedUpright(const cv::Mat& picture, QImageIOHandler::Transformations tag)
+{
+    const bool mirror = tag.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = tag.testFlag(QImageIOHandler::TransformationFlip);
+    cv::Mat upright = picture;
+    if (mirror || flip) {
+        cv::Mat mirrored;
+        cv::flip(upright, mirrored, mirror && flip ? -1 : mirror ? 1 : 0);
+        upright = mirrored;
+    }
+    if (tag.testFlag(QImageIOHandler::TransformationRotate90)) {
+        cv::Mat turned;
+        cv::rotate(upright, turned, cv::ROTATE_90_CLOCKWISE);
+        upright = turned;
+    }
+    return upright;
+}
+
+cv::Mat withEightBitSamples(const cv::Mat& picture, const std::string& imagename)
+{
+    cv::Mat converted;
+    switch (picture.depth()) {
+        case CV_8U:
+            return picture;
+        case CV_16U:
+            picture.convertTo(converted, CV_8U, 1.0 / 257);
+            return converted;
+        case CV_16F:
+        case CV_32F:
+        case CV_64F:
+            picture.convertTo(converted, CV_8U, 255.0);
+            return converted;
+        default:
+            throw pictureError(imagename,
+                               "its samples are signed integers; only unsigned 8-bit or "
+                               "16-bit and floating-point samples can be fitted");
+    }
+}
+
+cv::Mat withColourChannels(const cv::Mat& picture, const std::string& imagename)
+{
+    cv::Mat colour;
+    switch (picture.channels()) {
+        case 1:
+            cv::cvtColor(picture, colour, cv::COLOR_GRAY2BGR);
+            return colour;
+        case 2: {  // OpenCV 4.6 decodes grey with alpha as BGRA (PNG) or grey (TIFF)
+            cv::Mat grey;
+            cv::extractChannel(picture, grey, 0);
+            cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
+            return colour;
+        }
+        case 3:
+        case 4:
+            return picture;
+        default:
+            throw pictureError(imagename, "it has " + std::to_string(picture.channels()) +
+                                              " channels; only grey or colour pictures, with or "
+                                              "without alpha, can be fitted");
+    }
+}
+
+}  // namespace
+
+cv::Mat decodeUprightPicture(const std::string& imagename)
+{
+    const std::vector<unsigned char> bytes = readPictureFile(imagename);
+    cv::Mat picture;
+    if (!bytes.empty()) {
+        picture = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+    }
+    if (picture.empty()) {
+        throw pictureError(imagename, "it is not a picture that can be decoded");
+    }
+    // OpenCV reads the orientation tag too, but applies it only when it converts the
+    // picture to 8-bit colour itself, which would drop the alpha and round 16-bit samples
+    // differently; Qt reads it from the header alone.
+    //
+    // Each step works pixel by pixel or moves whole pixels, so their order changes no value;
+    // this one keeps the pictures the steps work on smallest.
+    picture = withEightBitSamples(picture, imagename);
+    picture = turnedUpright(picture, readPictureHeader(bytes).orientation);
+    return withColourChannels(picture, imagename);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include <opencv2/core.hpp>
+
+// The picture in a file as the fitting takes it: decoded by OpenCV as stored, turned upright
+// by the file's orientation tag (all eight of them; a picture without a tag, or with the tag
+// of an upright picture, keeps its pixels), and made an 8-bit colour picture of 3 channels,
+// or 4 when it has alpha:
+// - grey (1 channel) is copied into all three colour channels; grey with alpha (2 channels)
+//   likewise, its alpha dropped;
+// - 16-bit samples are scaled to 8 bits as OpenCV's convertTo does with scale 1/257
+//   (rounded); floating-point samples are taken as 0 to 1 and scaled by 255 (rounded,
+//   saturated).
+// Throws std::runtime_error naming the file when it is no picture OpenCV can decode: a
+// folder, an unreadable, empty or undecodable file, or samples of another kind.
+cv::Mat decodeUprightPicture(const std::string& imagename);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+#include "job/frame_size.h"
+
+// The template picture's stored width and height (no orientation tag applied), read from
+// its header where Qt's image reader knows the format, so that a large picture, or one
+// damaged after its header, serves; any other picture OpenCV decodes serves by its decoded
+// size. Throws std::runtime_error naming the file when it is no picture.
+FrameSize readTemplateSize(const std::string& backpic);
