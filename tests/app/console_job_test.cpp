@@ -34,9 +34,7 @@ TEST_F(ConsoleJob, AStoppedJobEndsWithOneAndItsReasonOnce)
     std::ofstream(pics / "notes.txt") << "not a picture";
 
     EXPECT_EQ(run(), 1);
-    auto rows = fullStatusSequence(false);
-    rows.resize(9);  // up to "图片处理~"
-    EXPECT_EQ(work.out.str(), printedStatus(rows));
+    EXPECT_EQ(work.out.str(), printedStatus(firstRows(9)));  // up to "图片处理~"
     const std::string err = work.err.str();
     EXPECT_EQ(err.find("vexilo: the job stopped:"), 0u) << err;
     EXPECT_NE(err.find("notes.txt"), std::string::npos) << err;

@@ -5,11 +5,11 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
-#include <opencv2/videoio.hpp>
 
 #include "console_job_support.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
+#include "support/video_facts.h"
 
 namespace fs = std::filesystem;
 
@@ -82,14 +82,9 @@ TEST_F(ProgramJob, MakesTheVideoInTheFolderItStartsInWithoutADisplay)
     EXPECT_EQ(entryNames(work.path()),
               (std::vector<std::string>{"backpic.png", "newvideo", "pics"}));
 
-    cv::VideoCapture video((work / "newvideo" / "finalcut.mp4").string(), cv::CAP_FFMPEG);
-    int frames = 0;
-    cv::Mat frame;
-    while (video.read(frame)) {
-        ++frames;
-        EXPECT_EQ(frame.size(), cv::Size(64, 36));  // landscape: the template on its side
-    }
-    EXPECT_EQ(frames, 2 * 25);
+    const VideoFacts video = readVideo(work / "newvideo" / "finalcut.mp4");
+    EXPECT_EQ(video.size, cv::Size(64, 36));  // every frame landscape: the template on its side
+    EXPECT_EQ(video.frames, 2 * 25);
 }
 
 TEST_F(ProgramJob, AFolderHoldingATextFileStopsTheJobWithOne)
@@ -100,9 +95,7 @@ TEST_F(ProgramJob, AFolderHoldingATextFileStopsTheJobWithOne)
         {"--pictures", QString::fromStdString(pics.string()), "--seconds", "2"}, work.path());
 
     EXPECT_EQ(run.exitCode, 1);
-    auto rows = fullStatusSequence(false);
-    rows.resize(9);  // up to "图片处理~"
-    EXPECT_EQ(run.out, printedStatus(rows));
+    EXPECT_EQ(run.out, printedStatus(firstRows(9)));  // up to "图片处理~"
     EXPECT_EQ(run.err.find("vexilo: the job stopped:"), 0u) << run.err;
     EXPECT_NE(run.err.find("notes.txt"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(work / "newvideo" / "finalcut.mp4"));

@@ -1,27 +1,15 @@
 #include "app/working_folder.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "support/temp_work_folder.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeText(const fs::path& file, const std::string& text)
-{
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string readText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // An installation to prepare from: a template and an ffmpeg program, both stand-ins.
 class Preparing : public ::testing::Test {
@@ -29,8 +17,8 @@ protected:
     Preparing()
     {
         fs::create_directories(installed);
-        writeText(supplies.templatePicture, "installed template");
-        writeText(supplies.ffmpeg, "#!/bin/sh\n");
+        writeBytes(supplies.templatePicture, "installed template");
+        writeBytes(supplies.ffmpeg, "#!/bin/sh\n");
     }
 
     std::string thrownBy(const fs::path& folder) const
@@ -55,7 +43,7 @@ TEST_F(Preparing, AFirstStartMakesTheFolderWithTheTemplateAndTheFfmpegLink)
 
     EXPECT_EQ(entryNames(folder), (std::vector<std::string>{"backpic.png", "ffmpeg"}));
     EXPECT_FALSE(fs::is_symlink(folder / "backpic.png"));  // a copy the user may replace
-    EXPECT_EQ(readText(folder / "backpic.png"), "installed template");
+    EXPECT_EQ(readAll(folder / "backpic.png"), "installed template");
     ASSERT_TRUE(fs::is_symlink(folder / "ffmpeg"));
     EXPECT_EQ(fs::read_symlink(folder / "ffmpeg"), supplies.ffmpeg);
 }
@@ -63,16 +51,16 @@ TEST_F(Preparing, AFirstStartMakesTheFolderWithTheTemplateAndTheFfmpegLink)
 TEST_F(Preparing, WhatIsThereAlreadyStays)
 {
     fs::create_directories(folder / "newvideo");
-    writeText(folder / "backpic.png", "my own template");
+    writeBytes(folder / "backpic.png", "my own template");
     fs::create_symlink("/opt/ffmpeg-7/ffmpeg", folder / "ffmpeg");  // even when it leads nowhere
-    writeText(folder / "newvideo" / "final.mp4", "last video");
+    writeBytes(folder / "newvideo" / "final.mp4", "last video");
 
     prepareWorkingFolder(folder, supplies);
     prepareWorkingFolder(folder, supplies);
 
-    EXPECT_EQ(readText(folder / "backpic.png"), "my own template");
+    EXPECT_EQ(readAll(folder / "backpic.png"), "my own template");
     EXPECT_EQ(fs::read_symlink(folder / "ffmpeg"), "/opt/ffmpeg-7/ffmpeg");
-    EXPECT_EQ(readText(folder / "newvideo" / "final.mp4"), "last video");
+    EXPECT_EQ(readAll(folder / "newvideo" / "final.mp4"), "last video");
 }
 
 TEST_F(Preparing, ABackpicLinkThatLeadsNowhereIsNotWrittenThrough)
@@ -95,7 +83,7 @@ TEST_F(Preparing, WithoutAKnownFfmpegNoLinkIsMade)
 TEST_F(Preparing, FailuresNameTheFileAtFault)
 {
     fs::create_directories(folder.parent_path());
-    writeText(folder, "a file where the folder should be");
+    writeBytes(folder, "a file where the folder should be");
     const std::string fileInTheWay = thrownBy(folder);
     EXPECT_NE(fileInTheWay.find("cannot make the working folder " + folder.string()),
               std::string::npos)

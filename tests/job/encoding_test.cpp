@@ -5,7 +5,6 @@
 #include <stop_token>
 
 #include <gtest/gtest.h>
-#include <opencv2/videoio.hpp>
 
 #include "job/cancellation.h"
 #include "job/encoding.h"
@@ -13,6 +12,7 @@
 #include "job/fitting.h"
 #include "job/frame_reader.h"
 #include "support/temp_work_folder.h"
+#include "support/video_facts.h"
 
 namespace fs = std::filesystem;
 
@@ -23,23 +23,6 @@ const cv::Scalar kPalette[] = {
     {0, 0, 255},     {0, 255, 0}, {255, 0, 0},   {0, 255, 255}, {255, 0, 255}, {255, 255, 0},
     {255, 255, 255}, {0, 0, 0},   {0, 128, 255}, {128, 0, 255}, {255, 128, 0}, {128, 128, 128},
 };
-
-struct Video {
-    cv::Size size;
-    std::vector<cv::Scalar> meanColours;  // one per frame
-};
-
-Video readVideo(const fs::path& file)
-{
-    cv::VideoCapture capture(file.string(), cv::CAP_FFMPEG);
-    Video video;
-    cv::Mat frame;
-    while (capture.read(frame)) {
-        video.size = frame.size();
-        video.meanColours.push_back(cv::mean(frame));
-    }
-    return video;
-}
 
 bool near(const cv::Scalar& a, const cv::Scalar& b)
 {
@@ -110,7 +93,7 @@ TEST_F(Encoding, WritesFramesOneToNInNumericOrder)
 
     encode(12);
 
-    const Video result = readVideo(video());
+    const VideoFacts result = readVideo(video());
     EXPECT_EQ(result.size, cv::Size(36, 64));
     ASSERT_EQ(result.meanColours.size(), 12u);
     for (int k = 1; k <= 12; ++k) {
@@ -129,7 +112,7 @@ TEST_F(Encoding, RunsOfCopiesGiveRunsOfEqualFrames)
 
     encode(10);
 
-    const Video result = readVideo(video());
+    const VideoFacts result = readVideo(video());
     ASSERT_EQ(result.meanColours.size(), 10u);
     for (int k = 1; k <= 10; ++k) {
         EXPECT_TRUE(near(result.meanColours[k - 1], kPalette[colourOf[k - 1]])) << "frame " << k;
@@ -145,7 +128,7 @@ TEST_F(Encoding, LandscapeFramesHaveTheTurnedSize)
         writeFrame(k, kPalette[k], {landscape.width, landscape.height});
     }
     encode(3, landscape);
-    const Video result = readVideo(video());
+    const VideoFacts result = readVideo(video());
     EXPECT_EQ(result.size, cv::Size(64, 36));
     ASSERT_EQ(result.meanColours.size(), 3u);
     for (int k = 1; k <= 3; ++k) {

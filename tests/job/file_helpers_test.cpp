@@ -11,15 +11,11 @@
 #include "job/file_helpers.h"
 #include "job/work_folders.h"
 #include "support/temp_work_folder.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeBytes(const fs::path& file, std::size_t count)
-{
-    std::ofstream(file, std::ios::binary) << std::string(count, 'x');
-}
 
 // A stand-in removal command that logs each call's arguments to a file.
 RemovalCommand loggingRemovalCommand(const TempWorkFolder& folder)
@@ -30,12 +26,6 @@ RemovalCommand loggingRemovalCommand(const TempWorkFolder& folder)
                           << (folder / "removal.log").string() << "\"\n";
     fs::permissions(script, fs::perms::owner_all);
     return {script.string(), {"-q"}};
-}
-
-std::string readAll(const fs::path& file)
-{
-    std::ifstream in(file);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace
@@ -78,7 +68,7 @@ TEST(ListFolder, GivesFolderSlashNameInNaturalNameOrder)
     const fs::path midpics = work / "midpics";
     fs::create_directory(midpics);
     for (const auto* name : {"IMG_10.jpg", "图.png", "img_3.jpg", "b.png", "IMG_2.jpg"}) {
-        writeBytes(midpics / name, 1);
+        writeBytes(midpics / name, std::string(1, 'x'));
     }
     std::vector<std::string> expected;
     for (const auto* name : {"b.png", "IMG_2.jpg", "img_3.jpg", "IMG_10.jpg", "图.png"}) {
@@ -92,7 +82,7 @@ TEST(RemoveImg, RemovesAFolderTreeWithoutTheCommand)
 {
     TempWorkFolder work;
     fs::create_directories(work / "midpics" / "sub");
-    writeBytes(work / "midpics" / "sub" / "a.png", 10);
+    writeBytes(work / "midpics" / "sub" / "a.png", std::string(10, 'x'));
 
     removeImg((work / "midpics").string(), loggingRemovalCommand(work));
 
@@ -121,7 +111,7 @@ TEST(RemoveImg, TheRealSystemCommandRemovesExactlyTheTreeItIsGiven)
     TempWorkFolder work;
     const fs::path tree = work / "new video 'x' *";
     fs::create_directories(tree / "sub");
-    writeBytes(tree / "sub" / "1.png", 3);
+    writeBytes(tree / "sub" / "1.png", std::string(3, 'x'));
     fs::create_directories(work / "new video 'x' 2");
     const RemovalCommand command = systemRemovalCommand();
     auto arguments = command.leadingArguments;
@@ -142,7 +132,7 @@ TEST(RemoveImg, ACommandThatCannotStartIsIgnored)
 TEST(Removevd, RemovesAFileSilently)
 {
     TempWorkFolder work;
-    writeBytes(work / "finalcut.mp4", 3);
+    writeBytes(work / "finalcut.mp4", std::string(3, 'x'));
     std::ostringstream out;
 
     removevd((work / "finalcut.mp4").string(), out);
@@ -172,12 +162,12 @@ TEST(WaitSettled, PausesUntilTwoReadingsAgree)
     // Missing and empty files end the wait at once.
     waitSettled(file.string(), recordPause);
     EXPECT_TRUE(pauses.empty());
-    writeBytes(file, 0);
+    writeBytes(file, "");
     waitSettled(file.string(), recordPause);
     EXPECT_TRUE(pauses.empty());
 
     // A complete file: two readings, one pause.
-    writeBytes(file, 100);
+    writeBytes(file, std::string(100, 'x'));
     waitSettled(file.string(), recordPause);
     EXPECT_EQ(pauses, std::vector<double>{2.5});
 
@@ -187,7 +177,7 @@ TEST(WaitSettled, PausesUntilTwoReadingsAgree)
     waitSettled(file.string(), [&](double seconds) {
         pauses.push_back(seconds);
         if (grown < 2) {
-            writeBytes(file, 200 + 100 * ++grown);
+            writeBytes(file, std::string(200 + 100 * ++grown, 'x'));
         }
     });
     EXPECT_EQ(pauses, (std::vector<double>{2.5, 2.5, 2.5}));
@@ -207,7 +197,7 @@ TEST(InterruptiblePause, EndsAtOnceWhenStopIsRequested)
 TEST(ReadWholeFile, ReadsARegularFileAndRefusesAnythingElseWithoutWaiting)
 {
     TempWorkFolder work;
-    writeBytes(work / "a.png", 5000);
+    writeBytes(work / "a.png", std::string(5000, 'x'));
     fs::create_directories(work / "folder");
     ASSERT_EQ(::mkfifo((work / "fifo.png").c_str(), 0600), 0);
     std::vector<unsigned char> bytes = {1, 2, 3};

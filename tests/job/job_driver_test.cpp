@@ -5,24 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
 
 #include "job/job_driver.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
+#include "support/video_facts.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::vector<std::string> firstRows(std::size_t count)
-{
-    auto rows = fullStatusSequence(false);
-    rows.resize(count);
-    return rows;
-}
-
-}  // namespace
 
 TEST(JobDriver, NoPictureFolderWritesNothingAndTouchesNoFile)
 {
@@ -155,8 +144,7 @@ TEST(JobDriver, ATemplateDamagedAfterItsHeaderSetsTheFrameSize)
     EXPECT_TRUE(runJob({1, (work / "pictures").string(), "", 0}, status, work.env()))
         << work.err.str();
 
-    cv::VideoCapture video((work / "newvideo" / "finalcut.mp4").string(), cv::CAP_FFMPEG);
-    cv::Mat frame;
-    ASSERT_TRUE(video.read(frame));
-    EXPECT_EQ(frame.size(), cv::Size(64, 36));  // landscape: the template turned
+    const VideoFacts video = readVideo(work / "newvideo" / "finalcut.mp4");
+    ASSERT_GT(video.frames, 0);
+    EXPECT_EQ(video.size, cv::Size(64, 36));  // landscape: the template turned
 }

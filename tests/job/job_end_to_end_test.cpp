@@ -2,40 +2,17 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <opencv2/videoio.hpp>
 
 #include "job/job_driver.h"
 #include "support/child_processes.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
+#include "support/test_files.h"
+#include "support/video_facts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct VideoFacts {
-    int frames = 0;
-    cv::Size size;
-};
-
-VideoFacts readVideo(const fs::path& file)
-{
-    cv::VideoCapture capture(file.string(), cv::CAP_FFMPEG);
-    VideoFacts facts;
-    cv::Mat frame;
-    while (capture.read(frame)) {
-        ++facts.frames;
-        facts.size = frame.size();
-    }
-    return facts;
-}
-
-std::vector<std::string> firstRows(std::size_t count)
-{
-    auto rows = fullStatusSequence(false);
-    rows.resize(count);
-    return rows;
-}
 
 // A working folder with a 36 x 64 template and a picture folder.
 class Job : public ::testing::Test {
@@ -87,12 +64,6 @@ protected:
     fs::path pics = work / "pics";
     RecordingStatus status;
 };
-
-std::string readAll(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 }  // namespace
 
@@ -164,19 +135,13 @@ TEST_F(Job, TheVideoShowsThePicturesInNameOrder)
         SCOPED_TRACE(shown);
         run(static_cast<int>(shown), 1);
 
-        cv::VideoCapture capture((work / "newvideo" / "finalcut.mp4").string(), cv::CAP_FFMPEG);
-        cv::Mat frame;
+        const VideoFacts video = readVideo(work / "newvideo" / "finalcut.mp4");
+        ASSERT_EQ(video.frames, static_cast<int>(shown) * 25);
         for (std::size_t k = 0; k < shown; ++k) {
-            for (int f = 0; f < 25; ++f) {
-                ASSERT_TRUE(capture.read(frame)) << "second " << k;
-                if (f == 12) {
-                    const cv::Scalar mean = cv::mean(frame);
-                    EXPECT_LT(cv::norm(mean - colours[k], cv::NORM_INF), 24)
-                        << byName[k] << " shows " << mean;
-                }
-            }
+            const cv::Scalar mean = video.meanColours[k * 25 + 12];  // mid-second
+            EXPECT_LT(cv::norm(mean - colours[k], cv::NORM_INF), 24)
+                << byName[k] << " shows " << mean;
         }
-        EXPECT_FALSE(capture.read(frame));
     }
 }
 

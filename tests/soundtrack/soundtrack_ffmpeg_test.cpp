@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "soundtrack_support.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -129,12 +130,12 @@ TEST_P(SoundtrackFailure, KeepsTheSilentVideoAndSaysSo)
             break;
     }
     makeSilentVideo(stage.videopath(), 2);
-    const std::string silentVideo = readFile(stage.videopath());
-    const std::string musicBytes = readFile(music);
+    const std::string silentVideo = readAll(stage.videopath());
+    const std::string musicBytes = readAll(music);
 
     EXPECT_EQ(stage.run(10, music.string()), SoundtrackOutcome::failed);
 
-    EXPECT_EQ(readFile(music), musicBytes);
+    EXPECT_EQ(readAll(music), musicBytes);
     EXPECT_EQ(stage.work.pauses, c.pauses);
     expectTheSilentVideoKept(stage, silentVideo, c.reason, music.string());
 }

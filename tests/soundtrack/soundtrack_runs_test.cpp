@@ -13,6 +13,7 @@
 
 #include "job/cancellation.h"
 #include "soundtrack_support.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -124,7 +125,7 @@ TEST(Soundtrack, AMergedFileEmptyAtTheFirstReadingIsWaitedFor)
     SoundtrackStage stage;
     writeStandInFfmpeg(stage.work, kCutWrites, ": > \"$out\"");
     writeSilentVideo(stage);
-    const std::string silentVideo = readFile(stage.videopath());
+    const std::string silentVideo = readAll(stage.videopath());
     int mergeIntervals = 0;
     stage.onPause = [&](double seconds) {
         if (seconds == 4.0 && ++mergeIntervals == 1) {
@@ -136,7 +137,7 @@ TEST(Soundtrack, AMergedFileEmptyAtTheFirstReadingIsWaitedFor)
     EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::merged);
 
     EXPECT_EQ(stage.work.pauses, (std::vector<double>{1.0, 2.5, 4.0, 4.0, 2.5}));
-    EXPECT_EQ(readFile(stage.folders.finalvideopath), silentVideo);
+    EXPECT_EQ(readAll(stage.folders.finalvideopath), silentVideo);
     EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"final.mp4"});
 }
 
@@ -148,7 +149,7 @@ TEST(Soundtrack, AMergeStillRunningIsEndedButNoOtherProcess)
     writeStandInFfmpeg(stage.work, kCutWrites,
                        "echo $$ > \"$pidfile\"; " + kMergeWrites + "; exec sleep 30");
     writeSilentVideo(stage);
-    const std::string silentVideo = readFile(stage.videopath());
+    const std::string silentVideo = readAll(stage.videopath());
     // Another program's process of the same name, which a kill by name would reach.
     fs::create_directories(stage.work / "other");
     fs::create_symlink("/bin/sleep", stage.work / "other" / "ffmpeg");
@@ -205,7 +206,7 @@ TEST_P(SoundtrackFault, KeepsTheSilentVideoWholeAndSaysWhy)
     makeSilentVideo(stage.work / "short.mp4", 1);
     writeStandInFfmpeg(stage.work, c.cutBody, c.mergeBody);
     writeSilentVideo(stage);
-    const std::string silentVideo = readFile(stage.videopath());
+    const std::string silentVideo = readAll(stage.videopath());
 
     EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::failed);
 

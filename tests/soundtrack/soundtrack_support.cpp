@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <opencv2/videoio.hpp>
 
+#include "support/test_files.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -49,7 +51,7 @@ void expectTheSilentVideoKept(const SoundtrackStage& stage, const std::string& s
                               std::string failure, const std::string& musicpath)
 {
     EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
-    EXPECT_EQ(readFile(stage.videopath()), silentVideo);
+    EXPECT_EQ(readAll(stage.videopath()), silentVideo);
     EXPECT_EQ(stage.status.writes,
               (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加音乐失败~"}));
     replaceIn(failure, "{ffmpeg}", (stage.work / "ffmpeg").string());
@@ -156,7 +158,7 @@ void writeStandInFfmpeg(const TempWorkFolder& work, const std::string& cutBody,
 
 std::vector<std::vector<std::string>> loggedRuns(const TempWorkFolder& work)
 {
-    std::istringstream lines(readFile(work / "runs.log"));
+    std::istringstream lines(readAll(work / "runs.log"));
     std::vector<std::vector<std::string>> runs;
     std::string line;
     while (std::getline(lines, line)) {
@@ -180,7 +182,7 @@ pid_t waitForPid(const TempWorkFolder& work)
 {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::istringstream text(readFile(pidFile(work)));
+        std::istringstream text(readAll(pidFile(work)));
         pid_t pid = -1;
         if (text >> pid && text.peek() == '\n') {
             return pid;
@@ -193,10 +195,4 @@ pid_t waitForPid(const TempWorkFolder& work)
 bool processGone(pid_t pid)
 {
     return pid > 0 && kill(pid, 0) == -1 && errno == ESRCH;
-}
-
-std::string readFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }

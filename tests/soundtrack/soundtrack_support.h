@@ -88,5 +88,3 @@ std::filesystem::path pidFile(const TempWorkFolder& work);
 pid_t waitForPid(const TempWorkFolder& work);
 
 bool processGone(pid_t pid);
-
-std::string readFile(const std::filesystem::path& file);

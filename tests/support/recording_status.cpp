@@ -39,3 +39,10 @@ std::vector<std::string> fullStatusSequence(bool withMusic, const std::string& m
     rows.push_back("lprog1=当前进度100%");
     return rows;
 }
+
+std::vector<std::string> firstRows(std::size_t count)
+{
+    auto rows = fullStatusSequence(false);
+    rows.resize(count);
+    return rows;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,6 @@ public:
 // with music, "开始添加音乐~" and the music's outcome come after "生成视频，耐心等待~".
 std::vector<std::string> fullStatusSequence(bool withMusic,
                                             const std::string& musicOutcome = "添加完成~");
+
+// The first count writes of fullStatusSequence(false): those of a job stopped after them.
+std::vector<std::string> firstRows(std::size_t count);
