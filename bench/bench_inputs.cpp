@@ -9,7 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "job/fitting.h"
-#include "job/work_folders.h"
+#include "base/work_folders.h"
 
 namespace fs = std::filesystem;
 

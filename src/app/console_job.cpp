@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "job/job_driver.h"
-#include "job/status_channel.h"
-#include "job/work_folders.h"
+#include "base/status_channel.h"
+#include "base/work_folders.h"
 
 namespace {
 

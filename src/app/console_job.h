@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job/job_environment.h"
+#include "base/job_environment.h"
 #include "job/job_request.h"
 
 // Runs one job without the window, in env's working folder, with the driver the window uses.

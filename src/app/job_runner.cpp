@@ -3,7 +3,7 @@
 #include <QMetaObject>
 
 #include "job/job_driver.h"
-#include "job/job_environment.h"
+#include "base/job_environment.h"
 
 void runProductJob(const JobRequest& request, StatusChannel& status, std::stop_token stop)
 {

@@ -9,7 +9,7 @@
 
 #include "app/window_status.h"
 #include "job/job_request.h"
-#include "job/status_channel.h"
+#include "base/status_channel.h"
 
 // A job as the window runs it: the request, the window's status channel and the stop token
 // of the job thread.

@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "app/start_options.h"
 #include "app/working_folder.h"
-#include "job/job_environment.h"
+#include "base/job_environment.h"
 
 namespace {
 

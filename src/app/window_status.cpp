@@ -8,7 +8,7 @@
 #include <QProgressBar>
 #include <QString>
 
-#include "job/cancellation.h"
+#include "base/cancellation.h"
 
 struct WindowStatus::Handoff {
     std::mutex mutex;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <stop_token>
 
-#include "job/status_channel.h"
+#include "base/status_channel.h"
 
 class QLabel;
 class QObject;

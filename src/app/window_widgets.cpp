@@ -10,7 +10,7 @@
 #include <QRadioButton>
 
 #include "app/widget_sizes.h"
-#include "job/status_channel.h"
+#include "base/status_channel.h"
 
 #ifndef VEXILO_QQ_GROUP
 #error "VEXILO_QQ_GROUP must name the chat group shown at the top of the window"

@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "job/work_folders.h"
+#include "base/work_folders.h"
 #include "soundtrack/ffmpeg_runs.h"
 
 namespace fs = std::filesystem;

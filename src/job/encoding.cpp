@@ -6,7 +6,7 @@
 
 #include <opencv2/videoio.hpp>
 
-#include "job/file_helpers.h"
+#include "base/file_helpers.h"
 #include "job/frame_reader.h"
 #include "job/video_check.h"
 

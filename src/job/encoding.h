@@ -4,8 +4,8 @@
 #include <stop_token>
 #include <string>
 
-#include "job/cancellation.h"
-#include "job/frame_size.h"
+#include "base/cancellation.h"
+#include "base/frame_size.h"
 
 // Encodes frames 1 to frameCount, read from newpicsdir/<k>.png in numeric order, into videopath
 // (FourCC DIVX, framesPerSecond, frameSize), then pauses 1 s and waits until the file has settled.

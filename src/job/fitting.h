@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "job/frame_size.h"
+#include "base/frame_size.h"
 
 // The stem of a picture's file name: its last path component without the last suffix,
 // where a suffix counts only when its dot is neither the first nor the last character

@@ -4,10 +4,10 @@
 #include <future>
 #include <vector>
 
-#include "job/cancellation.h"
-#include "job/file_helpers.h"
+#include "base/cancellation.h"
+#include "base/file_helpers.h"
 #include "job/fitting.h"
-#include "job/work_folders.h"
+#include "base/work_folders.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stop_token>
 #include <string>
 
-#include "job/frame_size.h"
+#include "base/frame_size.h"
 
 // Fits every entry of the picture folder, in listing order (listFolder: by name), to the frame of
 // the orientation (colorx 1 portrait, fitted to the width; 0 landscape, fitted to the height) and

@@ -9,8 +9,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "job/cancellation.h"
-#include "job/work_folders.h"
+#include "base/cancellation.h"
+#include "base/work_folders.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "job/work_folders.h"
+#include "base/work_folders.h"
 
 FrameFileReader::FrameFileReader(std::string newpicsdir, ReadFile readFile)
     : newpicsdir_(std::move(newpicsdir)), readFile_(std::move(readFile))

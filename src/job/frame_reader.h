@@ -8,7 +8,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "job/file_helpers.h"
+#include "base/file_helpers.h"
 
 // Reads a whole file into bytes, reusing their storage; false when it cannot be read.
 using ReadFile = std::function<bool(const std::string& path, std::vector<unsigned char>& bytes)>;

@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "job/encoding.h"
-#include "job/file_helpers.h"
+#include "base/file_helpers.h"
 #include "job/fitting_folder.h"
 #include "job/frame_files.h"
 #include "job/schedule.h"
 #include "job/template_size.h"
-#include "job/work_folders.h"
+#include "base/work_folders.h"
 #include "soundtrack/soundtrack.h"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "job/job_environment.h"
+#include "base/job_environment.h"
 #include "job/job_request.h"
-#include "job/status_channel.h"
+#include "base/status_channel.h"
 
 // Runs one whole job on the calling thread: clears and makes the work folders, fits the
 // pictures, writes the frame files, encodes the video and, with music, adds the

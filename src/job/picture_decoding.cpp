@@ -8,7 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "job/file_helpers.h"
+#include "base/file_helpers.h"
 #include "job/picture_header.h"
 
 namespace fs = std::filesystem;

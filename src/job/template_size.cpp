@@ -5,7 +5,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "job/file_helpers.h"
+#include "base/file_helpers.h"
 #include "job/picture_header.h"
 
 FrameSize readTemplateSize(const std::string& backpic)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "job/frame_size.h"
+#include "base/frame_size.h"
 
 // The template picture's stored width and height (no orientation tag applied), read from
 // its header where Qt's image reader knows the format, so that a large picture, or one

@@ -3,8 +3,8 @@
 #include <stop_token>
 #include <string>
 
-#include "job/cancellation.h"
-#include "job/child_process.h"
+#include "base/cancellation.h"
+#include "base/child_process.h"
 
 inline constexpr double kMergeInterval = 4.0;
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "job/child_process.h"
-#include "job/file_helpers.h"
+#include "base/child_process.h"
+#include "base/file_helpers.h"
 #include "job/video_check.h"
 #include "soundtrack/ffmpeg_runs.h"
 #include "soundtrack/merge_wait.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "job/job_environment.h"
-#include "job/status_channel.h"
-#include "job/work_folders.h"
+#include "base/job_environment.h"
+#include "base/status_channel.h"
+#include "base/work_folders.h"
 
 // The cut length for a video of videotime seconds: videotime + 1 seconds as a UTC time
 // of day, "HH:MM:SS", hours wrapping at 24. Throws when videotime + 1 is negative.

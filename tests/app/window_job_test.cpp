@@ -20,7 +20,7 @@
 
 #include "app/main_window.h"
 #include "gui_wait.h"
-#include "job/cancellation.h"
+#include "base/cancellation.h"
 #include "window_children.h"
 
 namespace {

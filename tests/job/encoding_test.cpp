@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "job/cancellation.h"
+#include "base/cancellation.h"
 #include "job/encoding.h"
-#include "job/file_helpers.h"
+#include "base/file_helpers.h"
 #include "job/fitting.h"
 #include "job/frame_reader.h"
 #include "support/temp_work_folder.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "job/child_process.h"
-#include "job/file_helpers.h"
-#include "job/work_folders.h"
+#include "base/child_process.h"
+#include "base/file_helpers.h"
+#include "base/work_folders.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
 

@@ -12,7 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "job/backdrop_blur.h"
-#include "job/cancellation.h"
+#include "base/cancellation.h"
 #include "job/fitting.h"
 #include "job/fitting_folder.h"
 #include "support/tagged_pictures.h"

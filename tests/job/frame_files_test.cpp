@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "job/cancellation.h"
+#include "base/cancellation.h"
 #include "job/encoding.h"
 #include "job/frame_files.h"
 #include "support/temp_work_folder.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "job/name_order.h"
+#include "base/name_order.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <QProcess>
 
-#include "job/cancellation.h"
+#include "base/cancellation.h"
 #include "soundtrack_support.h"
 #include "support/test_files.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "job/work_folders.h"
+#include "base/work_folders.h"
 #include "soundtrack/soundtrack.h"
 #include "support/child_processes.h"
 #include "support/recording_status.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "job/status_channel.h"
+#include "base/status_channel.h"
 
 // Records every status write as "alertx=...", "prog1=..." or "lprog1=...".
 class RecordingStatus : public StatusChannel {

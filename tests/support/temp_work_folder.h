@@ -7,7 +7,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "job/job_environment.h"
+#include "base/job_environment.h"
 
 // A fresh working folder under the system's temporary folder, removed afterwards, with an
 // environment whose pauses are recorded instead of slept and whose output is captured.

@@ -1,4 +1,4 @@
-#include "job/status_channel.h"
+#include "base/status_channel.h"
 
 std::string progressText(int percent)
 {

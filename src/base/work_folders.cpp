@@ -1,4 +1,4 @@
-#include "job/work_folders.h"
+#include "base/work_folders.h"
 
 std::string ospath(const std::string& currentDir, bool backslashSeparates)
 {

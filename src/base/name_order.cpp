@@ -1,4 +1,4 @@
-#include "job/name_order.h"
+#include "base/name_order.h"
 
 #include <algorithm>
 #include <compare>

@@ -4,7 +4,7 @@
 #include <stop_token>
 #include <string>
 
-#include "job/cancellation.h"
+#include "base/cancellation.h"
 
 // What a job takes from its surroundings besides the request: injected so that tests
 // and the benchmark can run it in a folder of their own, without real pauses.

@@ -1,4 +1,4 @@
-#include "job/job_environment.h"
+#include "base/job_environment.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "job/cancellation.h"
+#include "base/cancellation.h"
 
 #include <chrono>
 #include <condition_variable>

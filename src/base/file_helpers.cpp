@@ -1,4 +1,4 @@
-#include "job/file_helpers.h"
+#include "base/file_helpers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "job/child_process.h"
-#include "job/name_order.h"
+#include "base/child_process.h"
+#include "base/name_order.h"
 
 namespace fs = std::filesystem;
 

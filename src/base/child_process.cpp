@@ -1,9 +1,9 @@
-#include "job/child_process.h"
+#include "base/child_process.h"
 
 #include <QProcess>
 #include <QStringList>
 
-#include "job/cancellation.h"
+#include "base/cancellation.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "job/cancellation.h"
+#include "base/cancellation.h"
 
 // The system's quiet, recursive folder removal, given the folder as the last argument.
 struct RemovalCommand {
