@@ -8,7 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "job/fitting.h"
+#include "pictures/fitting.h"
 #include "base/work_folders.h"
 
 namespace fs = std::filesystem;

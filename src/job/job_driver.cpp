@@ -6,10 +6,10 @@
 
 #include "job/encoding.h"
 #include "base/file_helpers.h"
-#include "job/fitting_folder.h"
+#include "pictures/fitting_folder.h"
 #include "job/frame_files.h"
 #include "job/schedule.h"
-#include "job/template_size.h"
+#include "pictures/template_size.h"
 #include "base/work_folders.h"
 #include "soundtrack/soundtrack.h"
 

@@ -9,7 +9,7 @@
 #include "base/cancellation.h"
 #include "job/encoding.h"
 #include "base/file_helpers.h"
-#include "job/fitting.h"
+#include "pictures/fitting.h"
 #include "job/frame_reader.h"
 #include "support/temp_work_folder.h"
 #include "support/video_facts.h"

@@ -11,10 +11,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "job/backdrop_blur.h"
+#include "pictures/backdrop_blur.h"
 #include "base/cancellation.h"
-#include "job/fitting.h"
-#include "job/fitting_folder.h"
+#include "pictures/fitting.h"
+#include "pictures/fitting_folder.h"
 #include "support/tagged_pictures.h"
 #include "support/temp_work_folder.h"
 

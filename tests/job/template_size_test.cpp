@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "job/template_size.h"
+#include "pictures/template_size.h"
 #include "support/tagged_pictures.h"
 #include "support/temp_work_folder.h"
 

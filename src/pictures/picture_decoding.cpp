@@ -1,4 +1,4 @@
-#include "job/picture_decoding.h"
+#include "pictures/picture_decoding.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -9,7 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/file_helpers.h"
-#include "job/picture_header.h"
+#include "pictures/picture_header.h"
 
 namespace fs = std::filesystem;
 

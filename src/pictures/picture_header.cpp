@@ -1,4 +1,4 @@
-#include "job/picture_header.h"
+#include "pictures/picture_header.h"
 
 #include <QBuffer>
 #include <QByteArray>

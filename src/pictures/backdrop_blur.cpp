@@ -1,4 +1,4 @@
-#include "job/backdrop_blur.h"
+#include "pictures/backdrop_blur.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "job/fitting_folder.h"
+#include "pictures/fitting_folder.h"
 
 #include <deque>
 #include <future>
@@ -6,7 +6,7 @@
 
 #include "base/cancellation.h"
 #include "base/file_helpers.h"
-#include "job/fitting.h"
+#include "pictures/fitting.h"
 #include "base/work_folders.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "job/template_size.h"
+#include "pictures/template_size.h"
 
 #include <stdexcept>
 #include <vector>
@@ -6,7 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "base/file_helpers.h"
-#include "job/picture_header.h"
+#include "pictures/picture_header.h"
 
 FrameSize readTemplateSize(const std::string& backpic)
 {

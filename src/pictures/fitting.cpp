@@ -1,4 +1,4 @@
-#include "job/fitting.h"
+#include "pictures/fitting.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +13,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "job/backdrop_blur.h"
-#include "job/picture_decoding.h"
+#include "pictures/backdrop_blur.h"
+#include "pictures/picture_decoding.h"
 
 namespace {
 
