@@ -40,7 +40,7 @@
 
 #include "bench_inputs.h"
 #include "job/job_driver.h"
-#include "job/schedule.h"
+#include "video/schedule.h"
 
 extern char** environ;
 

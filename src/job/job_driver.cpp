@@ -4,11 +4,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "job/encoding.h"
+#include "video/encoding.h"
 #include "base/file_helpers.h"
 #include "pictures/fitting_folder.h"
-#include "job/frame_files.h"
-#include "job/schedule.h"
+#include "video/frame_files.h"
+#include "video/schedule.h"
 #include "pictures/template_size.h"
 #include "base/work_folders.h"
 #include "soundtrack/soundtrack.h"

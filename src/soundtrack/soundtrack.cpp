@@ -8,7 +8,7 @@
 
 #include "base/child_process.h"
 #include "base/file_helpers.h"
-#include "job/video_check.h"
+#include "video/video_check.h"
 #include "soundtrack/ffmpeg_runs.h"
 #include "soundtrack/merge_wait.h"
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "base/cancellation.h"
-#include "job/encoding.h"
+#include "video/encoding.h"
 #include "base/file_helpers.h"
 #include "pictures/fitting.h"
-#include "job/frame_reader.h"
+#include "video/frame_reader.h"
 #include "support/temp_work_folder.h"
 #include "support/video_facts.h"
 

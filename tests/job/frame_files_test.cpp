@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "base/cancellation.h"
-#include "job/encoding.h"
-#include "job/frame_files.h"
+#include "video/encoding.h"
+#include "video/frame_files.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
 

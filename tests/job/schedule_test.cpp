@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "job/schedule.h"
+#include "video/schedule.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
 
-#include "job/video_check.h"
+#include "video/video_check.h"
 #include "support/temp_work_folder.h"
 
 namespace fs = std::filesystem;

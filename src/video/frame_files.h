@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "job/schedule.h"
+#include "video/schedule.h"
 
 // Gives the existing file a second name, newName (a hard link); the error, if any.
 using LinkFile =

@@ -1,4 +1,4 @@
-#include "job/frame_files.h"
+#include "video/frame_files.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "job/video_check.h"
+#include "video/video_check.h"
 
 #include <filesystem>
 #include <system_error>

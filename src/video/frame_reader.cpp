@@ -1,4 +1,4 @@
-#include "job/frame_reader.h"
+#include "video/frame_reader.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "job/encoding.h"
+#include "video/encoding.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -7,8 +7,8 @@
 #include <opencv2/videoio.hpp>
 
 #include "base/file_helpers.h"
-#include "job/frame_reader.h"
-#include "job/video_check.h"
+#include "video/frame_reader.h"
+#include "video/video_check.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "job/schedule.h"
+#include "video/schedule.h"
 
 #include <stdexcept>
 
