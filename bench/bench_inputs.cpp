@@ -8,8 +8,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "pictures/fitting.h"
 #include "base/work_folders.h"
+#include "pictures/fitting.h"
 
 namespace fs = std::filesystem;
 

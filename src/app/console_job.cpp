@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "job/job_driver.h"
 #include "base/status_channel.h"
 #include "base/work_folders.h"
+#include "job/job_driver.h"
 
 namespace {
 

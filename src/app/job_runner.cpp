@@ -2,8 +2,8 @@
 
 #include <QMetaObject>
 
-#include "job/job_driver.h"
 #include "base/job_environment.h"
+#include "job/job_driver.h"
 
 void runProductJob(const JobRequest& request, StatusChannel& status, std::stop_token stop)
 {

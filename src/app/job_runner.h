@@ -8,8 +8,8 @@
 #include <QObject>
 
 #include "app/window_status.h"
-#include "job/job_request.h"
 #include "base/status_channel.h"
+#include "job/job_request.h"
 
 // A job as the window runs it: the request, the window's status channel and the stop token
 // of the job thread.

@@ -4,14 +4,14 @@
 #include <optional>
 #include <stdexcept>
 
-#include "video/encoding.h"
 #include "base/file_helpers.h"
+#include "base/work_folders.h"
 #include "pictures/fitting_folder.h"
+#include "pictures/template_size.h"
+#include "soundtrack/soundtrack.h"
+#include "video/encoding.h"
 #include "video/frame_files.h"
 #include "video/schedule.h"
-#include "pictures/template_size.h"
-#include "base/work_folders.h"
-#include "soundtrack/soundtrack.h"
 
 namespace fs = std::filesystem;
 

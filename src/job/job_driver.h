@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/job_environment.h"
-#include "job/job_request.h"
 #include "base/status_channel.h"
+#include "job/job_request.h"
 
 // Runs one whole job on the calling thread: clears and makes the work folders, fits the
 // pictures, writes the frame files, encodes the video and, with music, adds the

@@ -6,8 +6,8 @@
 
 #include "base/cancellation.h"
 #include "base/file_helpers.h"
-#include "pictures/fitting.h"
 #include "base/work_folders.h"
+#include "pictures/fitting.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "base/child_process.h"
 #include "base/file_helpers.h"
-#include "video/video_check.h"
 #include "soundtrack/ffmpeg_runs.h"
 #include "soundtrack/merge_wait.h"
+#include "video/video_check.h"
 
 namespace fs = std::filesystem;
 

@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
-#include "gui_wait.h"
 #include "base/cancellation.h"
+#include "gui_wait.h"
 #include "window_children.h"
 
 namespace {

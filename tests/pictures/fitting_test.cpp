@@ -11,8 +11,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "pictures/backdrop_blur.h"
 #include "base/cancellation.h"
+#include "pictures/backdrop_blur.h"
 #include "pictures/fitting.h"
 #include "pictures/fitting_folder.h"
 #include "support/tagged_pictures.h"

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "base/cancellation.h"
-#include "video/encoding.h"
 #include "base/file_helpers.h"
 #include "pictures/fitting.h"
-#include "video/frame_reader.h"
 #include "support/temp_work_folder.h"
 #include "support/video_facts.h"
+#include "video/encoding.h"
+#include "video/frame_reader.h"
 
 namespace fs = std::filesystem;
 

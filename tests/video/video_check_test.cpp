@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
 
-#include "video/video_check.h"
 #include "support/temp_work_folder.h"
+#include "video/video_check.h"
 
 namespace fs = std::filesystem;
 

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header from a folder above its own:
+#   app > job > soundtrack > pictures, video > base
+# pictures and video stand side by side and share only base.
+# Usage: include_layers_test.sh SOURCE-ROOT
+set -euo pipefail
+src="${1:?usage: include_layers_test.sh SOURCE-ROOT}"
+
+declare -A level=([base]=0 [pictures]=1 [video]=1 [soundtrack]=2 [job]=3 [app]=4)
+
+faults=0
+checked=0
+while IFS= read -r -d '' file; do
+    folder="${file#"$src"/}"
+    folder="${folder%%/*}"
+    [ -n "${level[$folder]+set}" ] || { echo "unknown folder: $file"; faults=$((faults + 1)); continue; }
+    while IFS= read -r included; do
+        checked=$((checked + 1))
+        target="${included%%/*}"
+        if [ -z "${level[$target]+set}" ]; then
+            echo "$file includes $included from an unknown folder"
+            faults=$((faults + 1))
+        elif [ "$target" != "$folder" ] && [ "${level[$target]}" -ge "${level[$folder]}" ]; then
+            echo "$file ($folder) includes $included ($target): includes must point down"
+            faults=$((faults + 1))
+        fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find "$src" -mindepth 2 \( -name '*.h' -o -name '*.cpp' \) -print0)
+
+echo "$checked includes checked, $faults pointing up"
+[ "$faults" -eq 0 ]
