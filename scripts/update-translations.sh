@@ -21,11 +21,11 @@ import sys
 
 han = re.compile("[\u3400-\u9fff]")
 unfinished = re.compile(
-    r"(<source>(.*?)</source>\s*)<translation type=\"unfinished\">\s*</translation>", re.S)
+    r"(<source>([^<]*)</source>\s*)<translation type=\"unfinished\">\s*</translation>")
 for path in sys.argv[1:]:
     with open(path, encoding="utf-8") as file:
         text = file.read()
-    chinese = re.search(r'<TS [^>]*language="zh', text) is not None
+    chinese = re.search(r'<TS [^>]*\slanguage="zh', text) is not None
 
     def fill(match):
         if bool(han.search(match.group(2))) != chinese:
@@ -35,7 +35,7 @@ for path in sys.argv[1:]:
     text = unfinished.sub(fill, text)
     with open(path, "w", encoding="utf-8") as file:
         file.write(text)
-    left = re.findall(r"<source>(.*?)</source>\s*<translation type=\"unfinished\"", text, re.S)
+    left = re.findall(r"<source>([^<]*)</source>\s*<translation type=\"unfinished\"", text)
     for source in left:
         print(f"{path}: to translate: {source}")
 PYTHON

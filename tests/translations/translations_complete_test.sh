@@ -25,8 +25,11 @@ for file in "${ts[@]}"; do
         fail "translations/$name is not up to date with the texts in src/: $how
 $(diff "$source/translations/$name" "$file" | head -40)"
     report="$("$lrelease" "$file" -qm "$scratch/${name%.ts}.qm" 2>&1)"
-    grep -q ' 0 unfinished' <<<"$report" || fail "$name: $report"
-    ! grep -qi 'untranslated' <<<"$report" || fail "$name: $report"
+    if ! grep -q ' 0 unfinished' <<<"$report" || grep -qi 'untranslated' <<<"$report"; then
+        fail "$name: $report
+without a translation ($how):
+$(grep -B1 'type="unfinished"' "$file" | sed -n 's/.*<source>\(.*\)<\/source>.*/  \1/p')"
+    fi
     echo "$name: $(grep -o 'Generated.*' <<<"$report")"
 done
 echo "translations: complete"
