@@ -11,11 +11,16 @@ per second into an MP4 file. A music file can be cut to length and mixed in
 with FFmpeg. It has a window and a command-line mode.")
 set(CPACK_STRIP_FILES ON)
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vexilo_<version>_<arch>.deb
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vexilo_<version>-<revision>_<arch>.deb
+# Not a native package: the Debian revision follows the project's version, and the package
+# holds changelog.Debian.gz beside the project's own changelog.gz (data/CMakeLists.txt).
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${VEXILO_DEBIAN_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 # The libraries are found by dpkg-shlibdeps; the programs and data it cannot see are named here:
 # ffmpeg adds the music, the font shows the window's Chinese texts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, fonts-wqy-microhei")
+# Qt's own Chinese texts, for the file dialogs of the window under a Chinese locale.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
 include(CPack)

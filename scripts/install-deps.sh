@@ -11,7 +11,8 @@ packages=(
   googletest libgtest-dev
   fonts-wqy-microhei
   xvfb xauth
-  desktop-file-utils appstream dpkg-dev file
+  qt6-tools-dev qt6-l10n-tools
+  desktop-file-utils appstream dpkg-dev file lintian python3
 )
 
 missing=()

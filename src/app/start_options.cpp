@@ -22,7 +22,8 @@ const QString kMusic = QStringLiteral("music");
 
 const char* const kUserFolderVariable = "VEXILO_WORKING_FOLDER";
 
-const char* const kDescription =
+const char* const kDescription = QT_TRANSLATE_NOOP(
+    "CommandLine",
     "Turns a folder of pictures into a slideshow video.\n"
     "\n"
     "Without --pictures it opens the window. The working folder holds the template\n"
@@ -47,30 +48,54 @@ const char* const kDescription =
     "\n"
     "Environment:\n"
     "  VEXILO_WORKING_FOLDER          the working folder of --user-folder\n"
-    "                                 (default: ~/Vexilo)";
+    "                                 (default: ~/Vexilo)");
+
+// Qt's command-line parser writes these texts itself, through its tr() in the context
+// QCommandLineParser. Marked here, they are carried by the program's own translation too.
+[[maybe_unused]] const char* const kParserTexts[] = {
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown option '%1'."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown options: %1."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Missing value after '%1'."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unexpected value after '%1'."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Usage: %1"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "[options]"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Options:"),
+};
 
 void describeOptions(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    parser.setApplicationDescription(QCoreApplication::translate("CommandLine", kDescription));
     parser.addOptions({
-        {{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help and exit.")},
-        {{QStringLiteral("v"), kVersion}, QStringLiteral("Show the version and exit.")},
+        {{QStringLiteral("h"), kHelp},
+         QCoreApplication::translate("CommandLine", "Show this help and exit.")},
+        {{QStringLiteral("v"), kVersion},
+         QCoreApplication::translate("CommandLine", "Show the version and exit.")},
         {{QStringLiteral("w"), kWorkingFolder},
-         QStringLiteral("Work in <folder>, made and prepared first."),
+         QCoreApplication::translate("CommandLine", "Work in <folder>, made and prepared first."),
          QStringLiteral("folder")},
-        {kUserFolder, QStringLiteral("Work in your own working folder, made and prepared first: "
+        {kUserFolder,
+         QCoreApplication::translate("CommandLine",
+                                     "Work in your own working folder, made and prepared first: "
                                      "$VEXILO_WORKING_FOLDER, or ~/Vexilo when that is not set.")},
         {kPictures,
-         QStringLiteral("Make a video of the pictures in <folder> without the window. Every "
-                        "entry of the folder must be a picture; hidden ones are passed over."),
+         QCoreApplication::translate(
+             "CommandLine",
+             "Make a video of the pictures in <folder> without the window. Every "
+             "entry of the folder must be a picture; hidden ones are passed over."),
          QStringLiteral("folder")},
-        {kSeconds, QStringLiteral("The video's length in whole seconds (with --pictures)."),
+        {kSeconds,
+         QCoreApplication::translate("CommandLine",
+                                     "The video's length in whole seconds (with --pictures)."),
          QStringLiteral("seconds")},
-        {kPortrait, QStringLiteral("A portrait video, the template's size (with --pictures).")},
-        {kLandscape,
-         QStringLiteral("A landscape video, the template turned on its side (with --pictures; "
-                        "the default).")},
-        {kMusic, QStringLiteral("Add the music of <file> to the video (with --pictures)."),
+        {kPortrait, QCoreApplication::translate(
+                        "CommandLine", "A portrait video, the template's size (with --pictures).")},
+        {kLandscape, QCoreApplication::translate(
+                         "CommandLine",
+                         "A landscape video, the template turned on its side (with --pictures; "
+                         "the default).")},
+        {kMusic,
+         QCoreApplication::translate("CommandLine",
+                                     "Add the music of <file> to the video (with --pictures)."),
          QStringLiteral("file")},
     });
 }
@@ -123,16 +148,18 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
         return options;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        return faultOf(QStringLiteral("Unexpected argument '%1'.")
+        return faultOf(QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.")
                            .arg(parser.positionalArguments().constFirst()));
     }
 
     if (parser.isSet(kWorkingFolder) && parser.isSet(kUserFolder)) {
-        return faultOf(QStringLiteral("Give --working-folder or --user-folder, not both."));
+        return faultOf(QCoreApplication::translate(
+            "CommandLine", "Give --working-folder or --user-folder, not both."));
     }
     if (parser.isSet(kWorkingFolder)) {
         if (parser.value(kWorkingFolder).isEmpty()) {
-            return faultOf(QStringLiteral("--working-folder needs a folder."));
+            return faultOf(
+                QCoreApplication::translate("CommandLine", "--working-folder needs a folder."));
         }
         options.workingFolder = absolutePath(parser.value(kWorkingFolder));
     } else if (parser.isSet(kUserFolder)) {
@@ -142,29 +169,32 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
     if (!parser.isSet(kPictures)) {
         for (const QString& name : {kSeconds, kPortrait, kLandscape, kMusic}) {
             if (parser.isSet(name)) {
-                return faultOf(
-                    QStringLiteral("--%1 belongs to a job: give --pictures too.").arg(name));
+                return faultOf(QCoreApplication::translate(
+                                   "CommandLine", "--%1 belongs to a job: give --pictures too.")
+                                   .arg(name));
             }
         }
         return options;
     }
     if (parser.value(kPictures).isEmpty()) {
-        return faultOf(QStringLiteral("--pictures needs a folder."));
+        return faultOf(QCoreApplication::translate("CommandLine", "--pictures needs a folder."));
     }
     if (!parser.isSet(kSeconds)) {
-        return faultOf(QStringLiteral("--pictures needs --seconds."));
+        return faultOf(QCoreApplication::translate("CommandLine", "--pictures needs --seconds."));
     }
     bool whole = false;
     const int seconds = parser.value(kSeconds).toInt(&whole);
     if (!whole) {
-        return faultOf(QStringLiteral("--seconds takes a whole number of seconds, not '%1'.")
+        return faultOf(QCoreApplication::translate(
+                           "CommandLine", "--seconds takes a whole number of seconds, not '%1'.")
                            .arg(parser.value(kSeconds)));
     }
     if (parser.isSet(kPortrait) && parser.isSet(kLandscape)) {
-        return faultOf(QStringLiteral("Give --portrait or --landscape, not both."));
+        return faultOf(QCoreApplication::translate("CommandLine",
+                                                   "Give --portrait or --landscape, not both."));
     }
     if (parser.isSet(kMusic) && parser.value(kMusic).isEmpty()) {
-        return faultOf(QStringLiteral("--music needs a file."));
+        return faultOf(QCoreApplication::translate("CommandLine", "--music needs a file."));
     }
     options.action = StartOptions::Action::job;
     options.job.videotime = seconds;
@@ -191,8 +221,11 @@ int answerStartOptions(const StartOptions& options)
                       << QCoreApplication::applicationVersion().toStdString() << std::endl;
             return 0;
         default:
-            std::cerr << "vexilo: " << options.fault
-                      << "\nTry 'vexilo --help' for more information." << std::endl;
+            std::cerr << "vexilo: " << options.fault << '\n'
+                      << QCoreApplication::translate("CommandLine",
+                                                     "Try 'vexilo --help' for more information.")
+                             .toStdString()
+                      << std::endl;
             return 2;
     }
 }

@@ -34,8 +34,11 @@ void setWidthInChars(QPushButton* button, int chars)
     option.initFrom(button);
     option.text = button->text();
     option.features = QStyleOptionButton::None;
-    // The same contents height QPushButton::sizeHint hands to the style.
-    const QSize contents(charsWide(button, chars), std::max(button->fontMetrics().height(), 14));
+    // The same contents height QPushButton::sizeHint hands to the style. A label longer than
+    // chars (a translation's) widens the button to it.
+    const QSize contents(
+        std::max(charsWide(button, chars), button->fontMetrics().horizontalAdvance(button->text())),
+        std::max(button->fontMetrics().height(), 14));
     button->setFixedWidth(button->style()
                               ->sizeFromContents(QStyle::CT_PushButton, &option, contents, button)
                               .width());

@@ -7,7 +7,8 @@ class QPushButton;
 class QWidget;
 
 // Widths are counted in average characters of the widget's own font, so each helper must be
-// called after the widget's font is set. The style's frame and padding come on top.
+// called after the widget's font is set. The style's frame and padding come on top. A button
+// is made wide enough for its label too, so it must be given its label first.
 void setWidthInChars(QPushButton* button, int chars);
 void setWidthInChars(QLineEdit* entry, int chars);
 void setSizeInChars(QListWidget* list, int chars, int lines);

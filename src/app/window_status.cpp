@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QString>
 
+#include "app/status_text.h"
 #include "base/cancellation.h"
 
 struct WindowStatus::Handoff {
@@ -26,7 +27,7 @@ WindowStatus::WindowStatus(QObject* context, StatusWidgets widgets, std::stop_to
 
 void WindowStatus::setAlertx(const std::string& text)
 {
-    handOver([shown = QString::fromStdString(text)](const StatusWidgets& widgets) {
+    handOver([shown = shownStatus(text)](const StatusWidgets& widgets) {
         widgets.lalert->setText(shown);
     });
 }
@@ -38,9 +39,8 @@ void WindowStatus::setProg1(int percent)
 
 void WindowStatus::setLprog1(const std::string& text)
 {
-    handOver([shown = QString::fromStdString(text)](const StatusWidgets& widgets) {
-        widgets.lp1->setText(shown);
-    });
+    handOver(
+        [shown = shownStatus(text)](const StatusWidgets& widgets) { widgets.lp1->setText(shown); });
 }
 
 void WindowStatus::setReason(const std::string& text)

@@ -1,6 +1,7 @@
 #include "app/window_widgets.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/status_text.h"
 #include "app/widget_sizes.h"
 #include "base/status_channel.h"
 
@@ -74,38 +76,41 @@ void makeWidgets(QWidget* window, WindowWidgets& w)
     w.l0 = makeColouredLabel(window, "l0",
                              QStringLiteral("更多软件请加QQ群:") + QStringLiteral(VEXILO_QQ_GROUP),
                              Qt::blue);
-    w.l01 = makeColouredLabel(window, "l01", QStringLiteral("图片文件夹名"), Qt::blue);
-    w.l02 = makeColouredLabel(window, "l02", QStringLiteral("背景音乐名"), Qt::blue);
+    w.l01 = makeColouredLabel(window, "l01", QCoreApplication::translate("Window", "图片文件夹名"),
+                              Qt::blue);
+    w.l02 = makeColouredLabel(window, "l02", QCoreApplication::translate("Window", "背景音乐名"),
+                              Qt::blue);
     w.ls1 = makeListBox(window, "ls1");
     w.ls2 = makeListBox(window, "ls2");
 
-    w.b1 = makeButton(window, "b1", QStringLiteral("1.选择图片文件夹"));
+    w.b1 = makeButton(window, "b1", QCoreApplication::translate("Window", "1.选择图片文件夹"));
     setTextColour(w.b1, QPalette::ButtonText, Qt::red);
     w.b1->setFont(stockFont(kSystemFontSize));
     setWidthInChars(w.b1, 15);
 
-    w.l1 = makeColouredLabel(window, "l1", QStringLiteral("   2.输入视频时间(秒):"), Qt::red);
+    w.l1 = makeColouredLabel(
+        window, "l1", QCoreApplication::translate("Window", "   2.输入视频时间(秒):"), Qt::red);
     w.l1->setFont(stockFont(kSystemFontSize));
 
     w.e1 = make<QLineEdit>(window, "e1");
     w.e1->setText(QStringLiteral("0"));
     setWidthInChars(w.e1, 8);
 
-    w.b2 = makeButton(window, "b2", QStringLiteral("3.开始生成视频   "));
+    w.b2 = makeButton(window, "b2", QCoreApplication::translate("Window", "3.开始生成视频   "));
     setTextColour(w.b2, QPalette::ButtonText, Qt::red);
     w.b2->setFont(stockFont(kSystemFontSize));
     setWidthInChars(w.b2, 15);
 
-    w.b8 = makeButton(window, "b8", QStringLiteral("添加背景音频(可选)"));
+    w.b8 = makeButton(window, "b8", QCoreApplication::translate("Window", "添加背景音频(可选)"));
     setWidthInChars(w.b8, 15);
 
-    w.l16 = makeLabel(window, "l16", QStringLiteral("选择视频样式"));
+    w.l16 = makeLabel(window, "l16", QCoreApplication::translate("Window", "选择视频样式"));
     w.l16->setFont(stockFont(kAnsiFontSize));
 
     w.r1 = make<QRadioButton>(window, "r1");
-    w.r1->setText(QStringLiteral("横版"));
+    w.r1->setText(QCoreApplication::translate("Window", "横版"));
     w.r2 = make<QRadioButton>(window, "r2");
-    w.r2->setText(QStringLiteral("竖版"));
+    w.r2->setText(QCoreApplication::translate("Window", "竖版"));
     w.colorx = new QButtonGroup(window);
     w.colorx->addButton(w.r1, 0);
     w.colorx->addButton(w.r2, 1);
@@ -118,8 +123,9 @@ void makeWidgets(QWidget* window, WindowWidgets& w)
     w.p1->setTextVisible(false);
     w.p1->setFixedWidth(100);
 
-    w.lp1 = makeColouredLabel(window, "lp1", QString::fromStdString(progressText(0)), Qt::blue);
-    w.lalert = makeColouredLabel(window, "lalert", QStringLiteral("请按步骤开始~"), Qt::red);
+    w.lp1 = makeColouredLabel(window, "lp1", shownStatus(progressText(0)), Qt::blue);
+    w.lalert = makeColouredLabel(window, "lalert",
+                                 QCoreApplication::translate("Window", "请按步骤开始~"), Qt::red);
 }
 
 void placeWidgets(QWidget* window, WindowWidgets& w)

@@ -20,6 +20,16 @@ bool nameTaken(const fs::path& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
+// A translated text with its %1 replaced by a path, byte for byte.
+std::string withPath(const QString& text, const fs::path& path)
+{
+    std::string result = text.toStdString();
+    if (const auto at = result.find("%1"); at != std::string::npos) {
+        result.replace(at, 2, path.string());
+    }
+    return result;
+}
+
 [[noreturn]] void fail(const std::string& what, const fs::path& path, const std::error_code& error)
 {
     throw std::runtime_error(what + " " + path.string() + ": " + error.message());
@@ -32,13 +42,16 @@ void prepareWorkingFolder(const fs::path& folder, const WorkingFolderSupplies& s
     std::error_code error;
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder)) {
-        fail("cannot make the working folder", folder,
-             error ? error : std::make_error_code(std::errc::not_a_directory));
+        fail(QCoreApplication::translate("CommandLine", "cannot make the working folder")
+                 .toStdString(),
+             folder, error ? error : std::make_error_code(std::errc::not_a_directory));
     }
 
     const fs::path backpic = WorkFolders(folder.string()).backpic;
     if (!nameTaken(backpic) && !fs::copy_file(supplies.templatePicture, backpic, error)) {
-        fail("cannot copy the template picture " + supplies.templatePicture.string() + " to",
+        fail(withPath(QCoreApplication::translate("CommandLine",
+                                                  "cannot copy the template picture %1 to"),
+                      supplies.templatePicture),
              backpic, error);
     }
 
@@ -46,7 +59,8 @@ void prepareWorkingFolder(const fs::path& folder, const WorkingFolderSupplies& s
     if (!supplies.ffmpeg.empty() && !nameTaken(ffmpeg)) {
         fs::create_symlink(supplies.ffmpeg, ffmpeg, error);
         if (error) {
-            fail("cannot make the link", ffmpeg, error);
+            fail(QCoreApplication::translate("CommandLine", "cannot make the link").toStdString(),
+                 ffmpeg, error);
         }
     }
 }
@@ -64,8 +78,12 @@ bool enterWorkingFolder(const fs::path& folder)
     try {
         prepareWorkingFolder(folder, installedSupplies());
         if (!nameTaken(ffmpegPath(folder.string()))) {
-            std::cerr << "vexilo: no ffmpeg found on the search path; music can be added once "
-                      << ffmpegPath(folder.string()) << " exists" << std::endl;
+            std::cerr << withPath(QCoreApplication::translate(
+                                      "CommandLine",
+                                      "vexilo: no ffmpeg found on the search path; "
+                                      "music can be added once %1 exists"),
+                                  ffmpegPath(folder.string()))
+                      << std::endl;
         }
         fs::current_path(folder);
         return true;

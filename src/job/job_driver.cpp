@@ -4,6 +4,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <QCoreApplication>
+
 #include "base/file_helpers.h"
 #include "base/work_folders.h"
 #include "pictures/fitting_folder.h"
@@ -83,40 +85,40 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     const WorkFolders folders(ospath(env.currentDir));
     StoppableStatus status(channel, env.stop);
 
-    status.setAlertx("清理文件残留~");
+    status.setAlertx(QT_TRANSLATE_NOOP("Status", "清理文件残留~"));
     removeImg(folders.picsdir);
     removeImg(folders.newpicsdir);
     removeImg(folders.newvideodir);
-    status.setAlertx("清理完成~");
+    status.setAlertx(QT_TRANSLATE_NOOP("Status", "清理完成~"));
     showProgress(status, 10);
 
-    status.setAlertx("设置文件夹 ~");
+    status.setAlertx(QT_TRANSLATE_NOOP("Status", "设置文件夹 ~"));
     const FrameSize templateSize = readTemplateSize(folders.backpic);
     makeFolderUnlessPresent(folders.picsdir);
     makeFolderUnlessPresent(folders.newpicsdir);
     makeFolderUnlessPresent(folders.newvideodir);
-    status.setAlertx("设置完成~");
+    status.setAlertx(QT_TRANSLATE_NOOP("Status", "设置完成~"));
     showProgress(status, 30);
 
-    status.setAlertx("图片处理~");
+    status.setAlertx(QT_TRANSLATE_NOOP("Status", "图片处理~"));
     // Only the pictures the video shows are fitted; the frames follow their own names.
     const FittedFolder fitted =
         fitPictureFolder(request.orpicsdir, picturesShownAtMost(request.videotime), request.colorx,
                          templateSize.width, templateSize.height, folders.ospath, env.stop);
     const std::optional<FrameSize>& frameSize = fitted.frame;
-    status.setAlertx("处理完成~");
+    status.setAlertx(QT_TRANSLATE_NOOP("Status", "处理完成~"));
     showProgress(status, 50);
 
     const std::vector<std::string>& picsList = fitted.pictures;
     const FrameList frames = makeFrameList(
         picsList, secondsPerPicture(picsList.size(), request.videotime, scheduleGenerator()), fps);
-    status.setAlertx("源文件生成~");
+    status.setAlertx(QT_TRANSLATE_NOOP("Status", "源文件生成~"));
     ensureSpaceForFrameFiles(frames, folders.newpicsdir);
     writeFrameFiles(frames, folders.newpicsdir, env.stop);
-    status.setAlertx("生成完成~");
+    status.setAlertx(QT_TRANSLATE_NOOP("Status", "生成完成~"));
     showProgress(status, 70);
 
-    status.setAlertx("生成视频，耐心等待~");
+    status.setAlertx(QT_TRANSLATE_NOOP("Status", "生成视频，耐心等待~"));
     encodeVideo(folders.newpicsdir, folders.videopath, frameCount(frames), fps, frameSize,
                 env.pause, env.stop);
 
@@ -129,7 +131,9 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     env.pause(kEndPause);
     removeImg(folders.picsdir);
     removeImg(folders.newpicsdir);
-    status.setAlertx(soundtrack == SoundtrackOutcome::merged ? "生成完成~" : "添加音乐失败~");
+    status.setAlertx(soundtrack == SoundtrackOutcome::merged
+                         ? QT_TRANSLATE_NOOP("Status", "生成完成~")
+                         : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
     showProgress(status, 100);
 }
 
@@ -141,7 +145,9 @@ bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironme
     } catch (const JobCancelled&) {
         return false;
     } catch (const std::exception& failure) {
-        tellReason(status, *env.err, std::string("vexilo: the job stopped: ") + failure.what());
+        tellReason(status, *env.err,
+                   QCoreApplication::translate("Reason", "vexilo: the job stopped:").toStdString() +
+                       " " + failure.what());
         return false;
     }
 }

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <QCoreApplication>
+
 #include "base/child_process.h"
 #include "base/file_helpers.h"
 #include "soundtrack/ffmpeg_runs.h"
@@ -100,7 +102,7 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
                                 const WorkFolders& folders, StatusChannel& status,
                                 const JobEnvironment& env)
 {
-    status.setAlertx("开始添加音乐~");
+    status.setAlertx(QT_TRANSLATE_NOOP("Status", "开始添加音乐~"));
     const std::string length = cutLength(videotime);
     const std::string ffmpeg = ffmpegPath(folders.ospath);
 
@@ -121,7 +123,8 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
         if (failure.empty()) {
             failure = mergeFault(merge, ffmpeg, folders.finalvideopath, silentFrames);
         }
-        status.setAlertx(failure.empty() ? "添加完成~" : "添加音乐失败~");
+        status.setAlertx(failure.empty() ? QT_TRANSLATE_NOOP("Status", "添加完成~")
+                                         : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
     };
     // A merge that has exited is judged at once. One still running is given the pause
     // before the termination step and judged there: still running then, it made nothing.
@@ -147,7 +150,10 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
     if (fs::exists(fs::symlink_status(folders.cutmusicpath, ignored))) {
         removevd(folders.cutmusicpath, *env.out);
     }
-    tellReason(status, *env.err,
-               "vexilo: adding the music failed: " + failure + " (music: " + musicpath + ")");
+    tellReason(
+        status, *env.err,
+        QCoreApplication::translate("Reason", "vexilo: adding the music failed:").toStdString() +
+            " " + failure + " (" + QCoreApplication::translate("Reason", "music:").toStdString() +
+            " " + musicpath + ")");
     return SoundtrackOutcome::failed;
 }

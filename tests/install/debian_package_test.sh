@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the built tree and checks what it holds and depends on.
-# Usage: debian_package_test.sh BUILD-FOLDER VERSION
+# Usage: debian_package_test.sh BUILD-FOLDER VERSION   (the package's, with its revision)
 set -euo pipefail
 build="$1"
 version="$2"
@@ -19,7 +19,10 @@ deb="${debs[0]}"
 contents="$(dpkg-deb --contents "$deb")"
 for file in ./usr/bin/vexilo ./usr/share/applications/vexilo.desktop \
     ./usr/share/icons/hicolor/scalable/apps/vexilo.svg ./usr/share/vexilo/backpic.png \
-    ./usr/share/metainfo/io.github.vexilo.vexilo.metainfo.xml ./usr/share/man/man1/vexilo.1; do
+    ./usr/share/metainfo/io.github.vexilo.vexilo.metainfo.xml ./usr/share/man/man1/vexilo.1.gz \
+    ./usr/share/doc/vexilo/copyright ./usr/share/doc/vexilo/changelog.gz \
+    ./usr/share/doc/vexilo/changelog.Debian.gz ./usr/share/vexilo/translations/vexilo_en.qm \
+    ./usr/share/vexilo/translations/vexilo_zh_CN.qm; do
     grep -qE " $file\$" <<<"$contents" || fail "$file is missing from the package"
 done
 
@@ -29,4 +32,10 @@ for package in libqt6widgets6 libqt6gui6 libqt6core6 libopencv-core406 libopencv
     ffmpeg fonts-wqy-microhei; do
     grep -qx "$package" <<<"$depends" || fail "Depends does not name $package: $depends"
 done
+
+# Debian's own judge: no error and no warning (the package's overrides, with their reasons, are
+# in data/lintian-overrides).
+command -v lintian >/dev/null || fail "no lintian (scripts/install-deps.sh installs it)"
+lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 ||
+    { cat "$scratch/lintian.log" >&2; fail "lintian finds errors or warnings"; }
 echo "debian package: ok"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the built tree into a DESTDIR, checks the installed menu entry and software-centre
-# file, and starts the installed program by the entry's Exec line with an empty home folder
+# Installs the built tree into a DESTDIR, checks the installed menu entry, software-centre
+# file, documents and translations, and starts the installed program by the entry's Exec line with an empty home folder
 # and no display server: the working folder appears, prepared, and the window stays up.
-# Usage: installed_program_test.sh BUILD-FOLDER
+# Usage: installed_program_test.sh BUILD-FOLDER VERSION
 set -euo pipefail
 build="$1"
+version="$2"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -15,6 +16,25 @@ desktop="$usr/share/applications/vexilo.desktop"
 desktop-file-validate "$desktop"
 appstreamcli validate --no-net "$usr"/share/metainfo/*.metainfo.xml >/dev/null
 [ -f "$usr/share/icons/hicolor/scalable/apps/vexilo.svg" ] || fail "no icon installed"
+
+# The package's documents as Debian wants them: the machine-readable copyright under the GPL,
+# the manual page and the changelogs compressed with gzip.
+doc="$usr/share/doc/vexilo"
+head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+    fail "the copyright file is not machine-readable"
+grep -q '^License: GPL-3+$' "$doc/copyright" || fail "the copyright file names no GPL-3+"
+for file in "$usr/share/man/man1/vexilo.1.gz" "$doc/changelog.gz" "$doc/changelog.Debian.gz"; do
+    gzip -t "$file" 2>/dev/null || fail "$file is missing or not gzip"
+done
+[ ! -e "$usr/share/man/man1/vexilo.1" ] || fail "the manual page is installed uncompressed too"
+zcat "$usr/share/man/man1/vexilo.1.gz" | grep -q '^\.TH VEXILO 1' || fail "the manual page"
+zcat "$doc/changelog.gz" | grep -q "^## $version " || fail "changelog.gz has no entry for $version"
+zcat "$doc/changelog.Debian.gz" | head -1 | grep -q "^vexilo ($version-[0-9]*) " ||
+    fail "changelog.Debian.gz does not start with $version"
+for language in en zh_CN; do
+    [ -s "$usr/share/vexilo/translations/vexilo_$language.qm" ] ||
+        fail "no translation vexilo_$language.qm installed"
+done
 
 read -ra command <<<"$(sed -n 's/^Exec=//p' "$desktop")"
 [ "${command[0]}" = vexilo ] || fail "the menu entry starts ${command[0]}"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Remakes the pictures of doc/screenshots/ from the built program (build/src/vexilo):
+#   window-en.png, window-zh.png  the window while a video is made, under LANG=en_US.UTF-8 and
+#                                 LANG=zh_CN.UTF-8, on a virtual display (Xvfb), driven by
+#                                 keys through xdotool;
+#   video-frames.jpg              one frame of each picture of a 5 s portrait video.
+# Needs xvfb, xdotool and imagemagick besides what scripts/install-deps.sh installs.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+program="$root/build/src/vexilo"
+out="$root/doc/screenshots"
+scratch="$(mktemp -d /tmp/vxXXXX)"  # a short path: the window shows it
+mkdir -p "$scratch/Pictures" "$scratch/Music" "$out"
+trap 'rm -rf "$scratch"' EXIT
+
+bash "$root/scripts/prepare-workspace.sh" "$scratch/samples" >/dev/null
+mv "$scratch/samples/sample-pictures" "$scratch/Pictures/trip"
+mv "$scratch/samples/sample-song.mp3" "$scratch/Music/song.mp3"
+
+# One shot: the folder and the music chosen through the file dialogs, 5 seconds typed, the job
+# started, and the screen taken while the video is encoded. The keys follow the window's focus
+# chain: ls1, ls2, b1, e1, b2, b8.
+shoot() {  # shoot LANG FILE
+    xvfb-run -a -s '-screen 0 1280x900x24' bash -c '
+        set -euo pipefail
+        env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$1" "$2" --working-folder "$3/work" \
+            >/dev/null 2>&1 &
+        pid=$!
+        keys() { sleep 1.5; xdotool key --delay 150 "$@"; }
+        # Without a window manager nothing gives the window the keyboard: a click on ls1 does.
+        xdotool search --sync --name "^Vexilo\$" >/dev/null
+        sleep 1; xdotool mousemove 20 60 click 1
+        keys Tab Tab space                                   # b1: the folder dialog
+        sleep 1; xdotool type --delay 20 "$3/Pictures/trip"; keys Return Return
+        keys Tab ctrl+a; xdotool type 5                      # e1
+        keys Tab Tab space                                   # b8: the music dialog
+        sleep 1; xdotool type --delay 20 "$3/Music/song.mp3"; keys Return
+        keys shift+Tab space                                 # b2: start
+        sleep 4
+        import -window root "$4"
+        kill "$pid"; wait "$pid" 2>/dev/null || true
+    ' shoot "$1" "$program" "$scratch" "$scratch/screen.png"
+    convert "$scratch/screen.png" -trim +repage "$2"
+}
+shoot en_US.UTF-8 "$out/window-en.png"
+shoot zh_CN.UTF-8 "$out/window-zh.png"
+
+# The frames: five pictures, one second each, portrait; a frame from the middle of each second.
+"$program" --working-folder "$scratch/work" --pictures "$scratch/Pictures/trip" --seconds 5 \
+    --portrait >/dev/null 2>&1
+frames=()
+for second in 0 1 2 3 4; do
+    ffmpeg -nostdin -loglevel error -ss "$second.5" -i "$scratch/work/newvideo/finalcut.mp4" \
+        -frames:v 1 -vf scale=216:384 "$scratch/frame$second.png"
+    frames+=("$scratch/frame$second.png")
+done
+montage "${frames[@]}" -tile 5x1 -geometry +6+0 -background white "$scratch/frames.png"
+convert "$scratch/frames.png" -quality 85 "$out/video-frames.jpg"
+ls -l "$out"

@@ -1,0 +1,56 @@
+#include "app/translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+Language chosenLanguage(const QStringList& uiLanguages)
+{
+    for (const QString& name : uiLanguages) {
+        const QLocale::Language language = QLocale(name).language();
+        if (language == QLocale::Chinese) {
+            return Language::chinese;
+        }
+        if (language == QLocale::English) {
+            return Language::english;
+        }
+    }
+    return Language::english;
+}
+
+std::filesystem::path installedTranslationsFolder()
+{
+    const std::filesystem::path program = QCoreApplication::applicationDirPath().toStdString();
+    return (program / VEXILO_DATA_FROM_PROGRAM / "translations").lexically_normal();
+}
+
+QTranslator* installTranslation(Language language, const std::filesystem::path& folder)
+{
+    auto* own = new QTranslator(QCoreApplication::instance());
+    const QString name = language == Language::chinese ? QStringLiteral("vexilo_zh_CN")
+                                                       : QStringLiteral("vexilo_en");
+    if (!own->load(name, QString::fromStdString(folder.string())) ||
+        !QCoreApplication::installTranslator(own)) {
+        delete own;
+        return nullptr;
+    }
+    return own;
+}
+
+void speakUsersLanguage()
+{
+    const Language language = chosenLanguage(QLocale::system().uiLanguages());
+    if (language == Language::chinese) {
+        // Qt's own texts (the file dialogs), from Debian's qt6-translations-l10n when it is
+        // installed. Installed first, so that the program's translation is asked first.
+        auto* qt = new QTranslator(QCoreApplication::instance());
+        if (qt->load(QStringLiteral("qtbase_zh_CN"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qt);
+        } else {
+            delete qt;
+        }
+    }
+    installTranslation(language, installedTranslationsFolder());
+}

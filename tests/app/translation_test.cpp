@@ -1,0 +1,229 @@
+// The program's languages: which one the user's languages choose, what each translation
+// carries, and the window in each.
+#include "app/translations.h"
+
+#include <vector>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/start_options.h"
+#include "app/status_text.h"
+#include "base/status_channel.h"
+#include "window_children.h"
+
+namespace {
+
+void noJob(const JobRequest&, StatusChannel&, std::stop_token) {}
+
+bool hasChinese(const QString& text)
+{
+    static const QRegularExpression han(QStringLiteral("[\\x{3400}-\\x{9fff}]"));
+    return han.match(text).hasMatch();
+}
+
+std::string faultOf(QStringList arguments)
+{
+    arguments.prepend(QStringLiteral("vexilo"));
+    return parseStartOptions(arguments, {}).fault;
+}
+
+TEST(ChosenLanguage, TheFirstChineseOrEnglishOfTheUsersLanguagesDecidesElseEnglish)
+{
+    struct Case {
+        QStringList languages;
+        Language chosen;
+    };
+    const std::vector<Case> cases = {
+        {{"zh-CN"}, Language::chinese},
+        {{"zh-Hant-TW"}, Language::chinese},
+        {{"zh"}, Language::chinese},
+        {{"en-US"}, Language::english},
+        {{"de-DE"}, Language::english},
+        {{"C"}, Language::english},
+        {{}, Language::english},
+        {{"fr-FR", "zh-CN", "en-GB"}, Language::chinese},  // LANGUAGE=fr:zh_CN:en_GB
+        {{"de", "en", "zh"}, Language::english},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chosenLanguage(c.languages), c.chosen) << c.languages.join(' ').toStdString();
+    }
+    EXPECT_EQ(chosenLanguage(QLocale(QStringLiteral("zh_CN")).uiLanguages()), Language::chinese);
+    EXPECT_EQ(chosenLanguage(QLocale(QStringLiteral("en_US")).uiLanguages()), Language::english);
+}
+
+TEST(StatusTexts, WithoutATranslationShowAsTheJobWritesThem)
+{
+    for (int percent = 0; percent <= 100; ++percent) {
+        EXPECT_EQ(shownStatus(progressText(percent)),
+                  QString::fromStdString(progressText(percent)));
+    }
+    EXPECT_EQ(shownStatus("生成视频，耐心等待~"), QStringLiteral("生成视频，耐心等待~"));
+    EXPECT_EQ(shownStatus("a text nobody translated 42%"), "a text nobody translated 42%");
+}
+
+// Installs a language's translation from the build tree, and removes it after the test.
+class Speaking : public testing::Test {
+protected:
+    void speak(Language language)
+    {
+        translator_ = installTranslation(language, VEXILO_TRANSLATIONS);
+        ASSERT_NE(translator_, nullptr) << "no translation in " VEXILO_TRANSLATIONS;
+    }
+
+    void TearDown() override
+    {
+        if (translator_ != nullptr) {
+            QCoreApplication::removeTranslator(translator_);
+            delete translator_;
+        }
+    }
+
+private:
+    QTranslator* translator_ = nullptr;
+};
+
+using InEnglish = Speaking;
+using InChinese = Speaking;
+
+TEST_F(InEnglish, TheWindowTheStatusAndTheProgressAreEnglishAndTheCommandLineAsItIs)
+{
+    speak(Language::english);
+    EXPECT_EQ(QCoreApplication::translate("Window", "1.选择图片文件夹"), "1. Choose pictures");
+    EXPECT_EQ(QCoreApplication::translate("Window", "竖版"), "Portrait");
+    EXPECT_EQ(shownStatus("清理文件残留~"), "Clearing out old files...");
+    EXPECT_EQ(shownStatus("生成视频，耐心等待~"), "Encoding the video, please wait...");
+    EXPECT_EQ(shownStatus("添加音乐失败~"), "Adding the music failed");
+    EXPECT_EQ(shownStatus(progressText(0)), "Progress 0%");
+    EXPECT_EQ(shownStatus(progressText(70)), "Progress 70%");
+    EXPECT_EQ(faultOf({"--pictures", "p"}), "--pictures needs --seconds.");
+    EXPECT_EQ(faultOf({"--bogus"}), "Unknown option 'bogus'.");
+    EXPECT_EQ(QCoreApplication::translate("Reason", "vexilo: the job stopped:"),
+              "vexilo: the job stopped:");
+}
+
+TEST_F(InChinese, TheCommandLineAndTheReasonsAreChineseAndTheDesignsTextsAsTheyAre)
+{
+    speak(Language::chinese);
+    EXPECT_EQ(faultOf({"--pictures", "p"}), "--pictures 需要 --seconds。");
+    EXPECT_EQ(faultOf({"--seconds", "5"}), "--seconds 属于一个任务：请同时给出 --pictures。");
+    // Texts of Qt's own parser, carried by the program's translation.
+    EXPECT_EQ(faultOf({"--bogus"}), "未知选项“bogus”。");
+    EXPECT_EQ(faultOf({"--working-folder"}), "“--working-folder”后面缺少值。");
+    EXPECT_EQ(QCoreApplication::translate("Reason", "vexilo: the job stopped:"),
+              "vexilo: 任务已中止:");
+    EXPECT_EQ(shownStatus("生成视频，耐心等待~"), QStringLiteral("生成视频，耐心等待~"));
+    EXPECT_EQ(shownStatus(progressText(70)), QStringLiteral("当前进度70%"));
+}
+
+struct TextCase {
+    const char* name;
+    QString text;
+};
+
+// The design's texts of the window at start; l0, the chat group, is another branch's.
+const std::vector<TextCase> kDesignTexts = {
+    {"l01", QStringLiteral("图片文件夹名")},
+    {"l02", QStringLiteral("背景音乐名")},
+    {"l1", QStringLiteral("   2.输入视频时间(秒):")},
+    {"l16", QStringLiteral("选择视频样式")},
+    {"lp1", QStringLiteral("当前进度0%")},
+    {"lalert", QStringLiteral("请按步骤开始~")},
+    {"b1", QStringLiteral("1.选择图片文件夹")},
+    {"b2", QStringLiteral("3.开始生成视频   ")},
+    {"b8", QStringLiteral("添加背景音频(可选)")},
+    {"r1", QStringLiteral("横版")},
+    {"r2", QStringLiteral("竖版")},
+};
+
+QString shownText(const QWidget& window, const char* name)
+{
+    const QWidget* widget = child<QWidget>(window, name);
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    return qobject_cast<const QAbstractButton*>(widget)->text();
+}
+
+// Widgets that share a cell of the grid (row 4 and row 6) must not cover each other.
+void expectNoOverlaps(const QWidget& window)
+{
+    const std::vector<std::vector<const char*>> cellmates = {
+        {"l1", "e1"}, {"l16", "r1", "r2"}, {"p1", "lp1"}};
+    for (const auto& names : cellmates) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            for (std::size_t j = i + 1; j < names.size(); ++j) {
+                EXPECT_FALSE(child<QWidget>(window, names[i])
+                                 ->geometry()
+                                 .intersects(child<QWidget>(window, names[j])->geometry()))
+                    << names[i] << " covers " << names[j];
+            }
+        }
+    }
+}
+
+void expectEveryButtonLabelFits(const QWidget& window)
+{
+    for (const char* name : {"b1", "b2", "b8"}) {
+        const auto* button = child<QAbstractButton>(window, name);
+        EXPECT_LT(button->fontMetrics().horizontalAdvance(button->text()), button->width()) << name;
+    }
+}
+
+TEST_F(InChinese, TheWindowShowsTheDesignsTextsExactly)
+{
+    speak(Language::chinese);
+    MainWindow window(noJob);
+    window.show();
+    QCoreApplication::processEvents();
+    for (const TextCase& c : kDesignTexts) {
+        EXPECT_EQ(shownText(window, c.name), c.text) << c.name;
+    }
+    expectNoOverlaps(window);
+}
+
+TEST_F(InEnglish, TheWindowIsEnglishAndItsLongerTextsFit)
+{
+    speak(Language::english);
+    MainWindow window(noJob);
+    window.show();
+    QCoreApplication::processEvents();
+    for (const TextCase& c : kDesignTexts) {
+        EXPECT_FALSE(hasChinese(shownText(window, c.name))) << c.name;
+    }
+    EXPECT_EQ(shownText(window, "b1"), "1. Choose pictures");
+    EXPECT_EQ(shownText(window, "lp1"), "Progress 0%");
+    expectEveryButtonLabelFits(window);
+    expectNoOverlaps(window);
+}
+
+// Run by CTest under LANG=zh_CN.UTF-8 and LANG=en_US.UTF-8 too: the window speaks the
+// system's language, the design's texts exactly under Chinese.
+TEST_F(Speaking, TheWindowSpeaksTheSystemsLanguage)
+{
+    const Language language = chosenLanguage(QLocale::system().uiLanguages());
+    if (qEnvironmentVariableIsEmpty("LC_ALL") && qEnvironmentVariableIsEmpty("LC_MESSAGES") &&
+        qEnvironmentVariableIsEmpty("LANGUAGE")) {
+        EXPECT_EQ(language, qEnvironmentVariable("LANG").startsWith(QStringLiteral("zh"))
+                                ? Language::chinese
+                                : Language::english);
+    }
+    speak(language);
+    MainWindow window(noJob);
+    for (const TextCase& c : kDesignTexts) {
+        if (language == Language::chinese) {
+            EXPECT_EQ(shownText(window, c.name), c.text) << c.name;
+        } else {
+            EXPECT_FALSE(hasChinese(shownText(window, c.name))) << c.name;
+        }
+    }
+}
+
+}  // namespace

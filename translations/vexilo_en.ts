@@ -1,0 +1,305 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>vexilo: the video was made without its music:</source>
+        <translation>vexilo: the video was made without its music:</translation>
+    </message>
+    <message>
+        <source>vexilo: no display found; run it in a desktop session (DISPLAY or WAYLAND_DISPLAY set) or set QT_QPA_PLATFORM, or run a job with --pictures
+</source>
+        <translation>vexilo: no display found; run it in a desktop session (DISPLAY or WAYLAND_DISPLAY set) or set QT_QPA_PLATFORM, or run a job with --pictures
+</translation>
+    </message>
+    <message>
+        <source>Turns a folder of pictures into a slideshow video.
+
+Without --pictures it opens the window. The working folder holds the template
+backpic.png (its width and height set the frame size: portrait as it is, landscape
+turned on its side), the ffmpeg program that adds the music, and the folders a job
+makes; the video lands in its newvideo folder (finalcut.mp4 without music,
+final.mp4 with music).
+
+The working folder is the folder the program starts in, taken as it is. With
+--working-folder or --user-folder the program works in that folder instead, made
+if it is missing and prepared: the installed template is copied in unless a
+backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
+is there. The menu entry starts the program with --user-folder.
+
+With --pictures and --seconds it runs one job without the window and without a
+display: each status text and the progress are printed as lines on standard
+output, the reason a job stopped on standard error.
+
+Exit status: 0 when the video was made; 1 when the job stopped, when its music
+could not be added (the video without music is kept) or when the working folder
+could not be prepared; 2 for a faulty command line.
+
+Environment:
+  VEXILO_WORKING_FOLDER          the working folder of --user-folder
+                                 (default: ~/Vexilo)</source>
+        <translation>Turns a folder of pictures into a slideshow video.
+
+Without --pictures it opens the window. The working folder holds the template
+backpic.png (its width and height set the frame size: portrait as it is, landscape
+turned on its side), the ffmpeg program that adds the music, and the folders a job
+makes; the video lands in its newvideo folder (finalcut.mp4 without music,
+final.mp4 with music).
+
+The working folder is the folder the program starts in, taken as it is. With
+--working-folder or --user-folder the program works in that folder instead, made
+if it is missing and prepared: the installed template is copied in unless a
+backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
+is there. The menu entry starts the program with --user-folder.
+
+With --pictures and --seconds it runs one job without the window and without a
+display: each status text and the progress are printed as lines on standard
+output, the reason a job stopped on standard error.
+
+Exit status: 0 when the video was made; 1 when the job stopped, when its music
+could not be added (the video without music is kept) or when the working folder
+could not be prepared; 2 for a faulty command line.
+
+Environment:
+  VEXILO_WORKING_FOLDER          the working folder of --user-folder
+                                 (default: ~/Vexilo)</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Show this help and exit.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Show the version and exit.</translation>
+    </message>
+    <message>
+        <source>Work in &lt;folder&gt;, made and prepared first.</source>
+        <translation>Work in &lt;folder&gt;, made and prepared first.</translation>
+    </message>
+    <message>
+        <source>Work in your own working folder, made and prepared first: $VEXILO_WORKING_FOLDER, or ~/Vexilo when that is not set.</source>
+        <translation>Work in your own working folder, made and prepared first: $VEXILO_WORKING_FOLDER, or ~/Vexilo when that is not set.</translation>
+    </message>
+    <message>
+        <source>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture.</source>
+        <translation>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture.</translation>
+    </message>
+    <message>
+        <source>The video&apos;s length in whole seconds (with --pictures).</source>
+        <translation>The video&apos;s length in whole seconds (with --pictures).</translation>
+    </message>
+    <message>
+        <source>A portrait video, the template&apos;s size (with --pictures).</source>
+        <translation>A portrait video, the template&apos;s size (with --pictures).</translation>
+    </message>
+    <message>
+        <source>A landscape video, the template turned on its side (with --pictures; the default).</source>
+        <translation>A landscape video, the template turned on its side (with --pictures; the default).</translation>
+    </message>
+    <message>
+        <source>Add the music of &lt;file&gt; to the video (with --pictures).</source>
+        <translation>Add the music of &lt;file&gt; to the video (with --pictures).</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Unexpected argument &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Give --working-folder or --user-folder, not both.</source>
+        <translation>Give --working-folder or --user-folder, not both.</translation>
+    </message>
+    <message>
+        <source>--working-folder needs a folder.</source>
+        <translation>--working-folder needs a folder.</translation>
+    </message>
+    <message>
+        <source>--%1 belongs to a job: give --pictures too.</source>
+        <translation>--%1 belongs to a job: give --pictures too.</translation>
+    </message>
+    <message>
+        <source>--pictures needs a folder.</source>
+        <translation>--pictures needs a folder.</translation>
+    </message>
+    <message>
+        <source>--pictures needs --seconds.</source>
+        <translation>--pictures needs --seconds.</translation>
+    </message>
+    <message>
+        <source>--seconds takes a whole number of seconds, not &apos;%1&apos;.</source>
+        <translation>--seconds takes a whole number of seconds, not &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Give --portrait or --landscape, not both.</source>
+        <translation>Give --portrait or --landscape, not both.</translation>
+    </message>
+    <message>
+        <source>--music needs a file.</source>
+        <translation>--music needs a file.</translation>
+    </message>
+    <message>
+        <source>Try &apos;vexilo --help&apos; for more information.</source>
+        <translation>Try &apos;vexilo --help&apos; for more information.</translation>
+    </message>
+    <message>
+        <source>cannot make the working folder</source>
+        <translation>cannot make the working folder</translation>
+    </message>
+    <message>
+        <source>cannot copy the template picture %1 to</source>
+        <translation>cannot copy the template picture %1 to</translation>
+    </message>
+    <message>
+        <source>cannot make the link</source>
+        <translation>cannot make the link</translation>
+    </message>
+    <message>
+        <source>vexilo: no ffmpeg found on the search path; music can be added once %1 exists</source>
+        <translation>vexilo: no ffmpeg found on the search path; music can be added once %1 exists</translation>
+    </message>
+</context>
+<context>
+    <name>QCommandLineParser</name>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>Unknown option &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation>Unknown options: %1.</translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;%1&apos;.</source>
+        <translation>Missing value after &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;%1&apos;.</source>
+        <translation>Unexpected value after &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Usage: %1</source>
+        <translation>Usage: %1</translation>
+    </message>
+    <message>
+        <source>[options]</source>
+        <translation>[options]</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Options:</translation>
+    </message>
+</context>
+<context>
+    <name>Reason</name>
+    <message>
+        <source>vexilo: the job stopped:</source>
+        <translation>vexilo: the job stopped:</translation>
+    </message>
+    <message>
+        <source>vexilo: adding the music failed:</source>
+        <translation>vexilo: adding the music failed:</translation>
+    </message>
+    <message>
+        <source>music:</source>
+        <translation>music:</translation>
+    </message>
+</context>
+<context>
+    <name>Status</name>
+    <message>
+        <source>当前进度%1%</source>
+        <translation>Progress %1%</translation>
+    </message>
+    <message>
+        <source>清理文件残留~</source>
+        <translation>Clearing out old files...</translation>
+    </message>
+    <message>
+        <source>清理完成~</source>
+        <translation>Cleared</translation>
+    </message>
+    <message>
+        <source>设置文件夹 ~</source>
+        <translation>Setting up the folders...</translation>
+    </message>
+    <message>
+        <source>设置完成~</source>
+        <translation>Set up</translation>
+    </message>
+    <message>
+        <source>图片处理~</source>
+        <translation>Fitting the pictures...</translation>
+    </message>
+    <message>
+        <source>处理完成~</source>
+        <translation>Pictures fitted</translation>
+    </message>
+    <message>
+        <source>源文件生成~</source>
+        <translation>Making the frame files...</translation>
+    </message>
+    <message>
+        <source>生成完成~</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>生成视频，耐心等待~</source>
+        <translation>Encoding the video, please wait...</translation>
+    </message>
+    <message>
+        <source>添加音乐失败~</source>
+        <translation>Adding the music failed</translation>
+    </message>
+    <message>
+        <source>开始添加音乐~</source>
+        <translation>Adding the music...</translation>
+    </message>
+    <message>
+        <source>添加完成~</source>
+        <translation>Music added</translation>
+    </message>
+</context>
+<context>
+    <name>Window</name>
+    <message>
+        <source>图片文件夹名</source>
+        <translation>Picture folder</translation>
+    </message>
+    <message>
+        <source>背景音乐名</source>
+        <translation>Music file</translation>
+    </message>
+    <message>
+        <source>1.选择图片文件夹</source>
+        <translation>1. Choose pictures</translation>
+    </message>
+    <message>
+        <source>   2.输入视频时间(秒):</source>
+        <translation>   2. Length (seconds):</translation>
+    </message>
+    <message>
+        <source>3.开始生成视频   </source>
+        <translation>3. Make the video</translation>
+    </message>
+    <message>
+        <source>添加背景音频(可选)</source>
+        <translation>Add music (optional)</translation>
+    </message>
+    <message>
+        <source>选择视频样式</source>
+        <translation>Orientation</translation>
+    </message>
+    <message>
+        <source>横版</source>
+        <translation>Landscape</translation>
+    </message>
+    <message>
+        <source>竖版</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>请按步骤开始~</source>
+        <translation>Follow the steps to begin</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,300 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>vexilo: the video was made without its music:</source>
+        <translation>vexilo: 视频已生成，但没有音乐:</translation>
+    </message>
+    <message>
+        <source>vexilo: no display found; run it in a desktop session (DISPLAY or WAYLAND_DISPLAY set) or set QT_QPA_PLATFORM, or run a job with --pictures
+</source>
+        <translation>vexilo: 找不到显示器；请在桌面会话中运行（设置了 DISPLAY 或 WAYLAND_DISPLAY），或设置 QT_QPA_PLATFORM，或用 --pictures 运行任务
+</translation>
+    </message>
+    <message>
+        <source>Turns a folder of pictures into a slideshow video.
+
+Without --pictures it opens the window. The working folder holds the template
+backpic.png (its width and height set the frame size: portrait as it is, landscape
+turned on its side), the ffmpeg program that adds the music, and the folders a job
+makes; the video lands in its newvideo folder (finalcut.mp4 without music,
+final.mp4 with music).
+
+The working folder is the folder the program starts in, taken as it is. With
+--working-folder or --user-folder the program works in that folder instead, made
+if it is missing and prepared: the installed template is copied in unless a
+backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
+is there. The menu entry starts the program with --user-folder.
+
+With --pictures and --seconds it runs one job without the window and without a
+display: each status text and the progress are printed as lines on standard
+output, the reason a job stopped on standard error.
+
+Exit status: 0 when the video was made; 1 when the job stopped, when its music
+could not be added (the video without music is kept) or when the working folder
+could not be prepared; 2 for a faulty command line.
+
+Environment:
+  VEXILO_WORKING_FOLDER          the working folder of --user-folder
+                                 (default: ~/Vexilo)</source>
+        <translation>把一个文件夹的图片做成幻灯片视频。
+
+不带 --pictures 时打开窗口。工作文件夹中有模板 backpic.png（它的宽和高决定画面
+尺寸：竖版照原样，横版把它横过来）、添加音乐用的 ffmpeg 程序，以及任务创建的文件
+夹；视频保存在其中的 newvideo 文件夹（无音乐为 finalcut.mp4，有音乐为 final.mp4）。
+
+工作文件夹就是程序启动时所在的文件夹，原样使用。带 --working-folder 或
+--user-folder 时，程序改在那个文件夹中工作，缺少时先创建，并准备好：除非已有
+backpic.png，否则复制安装的模板进去；除非已有 ffmpeg，否则创建指向安装的 ffmpeg
+的链接。菜单项用 --user-folder 启动程序。
+
+带 --pictures 和 --seconds 时，程序不开窗口、不需要显示器，运行一个任务：每条状态
+文字和进度各占一行输出到标准输出，任务中止的原因输出到标准错误。
+
+退出状态：视频生成时为 0；任务中止、音乐无法添加（保留无音乐的视频）或工作文件夹
+无法准备时为 1；命令行有误时为 2。
+
+环境变量：
+  VEXILO_WORKING_FOLDER          --user-folder 的工作文件夹
+                                 （默认：~/Vexilo）</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>显示本帮助并退出。</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>显示版本并退出。</translation>
+    </message>
+    <message>
+        <source>Work in &lt;folder&gt;, made and prepared first.</source>
+        <translation>在 &lt;folder&gt; 中工作，先创建并准备好它。</translation>
+    </message>
+    <message>
+        <source>Work in your own working folder, made and prepared first: $VEXILO_WORKING_FOLDER, or ~/Vexilo when that is not set.</source>
+        <translation>在你自己的工作文件夹中工作，先创建并准备好它：$VEXILO_WORKING_FOLDER，未设置时为 ~/Vexilo。</translation>
+    </message>
+    <message>
+        <source>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture.</source>
+        <translation>不开窗口，把 &lt;folder&gt; 中的图片做成视频。文件夹中的每一项都必须是图片。</translation>
+    </message>
+    <message>
+        <source>The video&apos;s length in whole seconds (with --pictures).</source>
+        <translation>视频时长，整秒数（与 --pictures 一起用）。</translation>
+    </message>
+    <message>
+        <source>A portrait video, the template&apos;s size (with --pictures).</source>
+        <translation>竖版视频，模板的尺寸（与 --pictures 一起用）。</translation>
+    </message>
+    <message>
+        <source>A landscape video, the template turned on its side (with --pictures; the default).</source>
+        <translation>横版视频，模板横过来的尺寸（与 --pictures 一起用；默认）。</translation>
+    </message>
+    <message>
+        <source>Add the music of &lt;file&gt; to the video (with --pictures).</source>
+        <translation>把 &lt;file&gt; 的音乐加到视频里（与 --pictures 一起用）。</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>多余的参数“%1”。</translation>
+    </message>
+    <message>
+        <source>Give --working-folder or --user-folder, not both.</source>
+        <translation>--working-folder 和 --user-folder 只能给一个。</translation>
+    </message>
+    <message>
+        <source>--working-folder needs a folder.</source>
+        <translation>--working-folder 需要一个文件夹。</translation>
+    </message>
+    <message>
+        <source>--%1 belongs to a job: give --pictures too.</source>
+        <translation>--%1 属于一个任务：请同时给出 --pictures。</translation>
+    </message>
+    <message>
+        <source>--pictures needs a folder.</source>
+        <translation>--pictures 需要一个文件夹。</translation>
+    </message>
+    <message>
+        <source>--pictures needs --seconds.</source>
+        <translation>--pictures 需要 --seconds。</translation>
+    </message>
+    <message>
+        <source>--seconds takes a whole number of seconds, not &apos;%1&apos;.</source>
+        <translation>--seconds 需要整秒数，而不是“%1”。</translation>
+    </message>
+    <message>
+        <source>Give --portrait or --landscape, not both.</source>
+        <translation>--portrait 和 --landscape 只能给一个。</translation>
+    </message>
+    <message>
+        <source>--music needs a file.</source>
+        <translation>--music 需要一个文件。</translation>
+    </message>
+    <message>
+        <source>Try &apos;vexilo --help&apos; for more information.</source>
+        <translation>运行“vexilo --help”查看更多信息。</translation>
+    </message>
+    <message>
+        <source>cannot make the working folder</source>
+        <translation>无法创建工作文件夹</translation>
+    </message>
+    <message>
+        <source>cannot copy the template picture %1 to</source>
+        <translation>无法把模板图片 %1 复制到</translation>
+    </message>
+    <message>
+        <source>cannot make the link</source>
+        <translation>无法创建链接</translation>
+    </message>
+    <message>
+        <source>vexilo: no ffmpeg found on the search path; music can be added once %1 exists</source>
+        <translation>vexilo: 在搜索路径中找不到 ffmpeg；%1 存在后才能添加音乐</translation>
+    </message>
+</context>
+<context>
+    <name>QCommandLineParser</name>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>未知选项“%1”。</translation>
+    </message>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation>未知选项：%1。</translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;%1&apos;.</source>
+        <translation>“%1”后面缺少值。</translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;%1&apos;.</source>
+        <translation>“%1”后面多了一个值。</translation>
+    </message>
+    <message>
+        <source>Usage: %1</source>
+        <translation>用法：%1</translation>
+    </message>
+    <message>
+        <source>[options]</source>
+        <translation>[选项]</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>选项：</translation>
+    </message>
+</context>
+<context>
+    <name>Reason</name>
+    <message>
+        <source>vexilo: the job stopped:</source>
+        <translation>vexilo: 任务已中止:</translation>
+    </message>
+    <message>
+        <source>vexilo: adding the music failed:</source>
+        <translation>vexilo: 添加音乐失败:</translation>
+    </message>
+    <message>
+        <source>music:</source>
+        <translation>音乐:</translation>
+    </message>
+</context>
+<context>
+    <name>Status</name>
+    <message>
+        <source>当前进度%1%</source>
+        <translation>当前进度%1%</translation>
+    </message>
+    <message>
+        <source>清理文件残留~</source>
+        <translation>清理文件残留~</translation>
+    </message>
+    <message>
+        <source>清理完成~</source>
+        <translation>清理完成~</translation>
+    </message>
+    <message>
+        <source>设置文件夹 ~</source>
+        <translation>设置文件夹 ~</translation>
+    </message>
+    <message>
+        <source>设置完成~</source>
+        <translation>设置完成~</translation>
+    </message>
+    <message>
+        <source>图片处理~</source>
+        <translation>图片处理~</translation>
+    </message>
+    <message>
+        <source>处理完成~</source>
+        <translation>处理完成~</translation>
+    </message>
+    <message>
+        <source>源文件生成~</source>
+        <translation>源文件生成~</translation>
+    </message>
+    <message>
+        <source>生成完成~</source>
+        <translation>生成完成~</translation>
+    </message>
+    <message>
+        <source>生成视频，耐心等待~</source>
+        <translation>生成视频，耐心等待~</translation>
+    </message>
+    <message>
+        <source>添加音乐失败~</source>
+        <translation>添加音乐失败~</translation>
+    </message>
+    <message>
+        <source>开始添加音乐~</source>
+        <translation>开始添加音乐~</translation>
+    </message>
+    <message>
+        <source>添加完成~</source>
+        <translation>添加完成~</translation>
+    </message>
+</context>
+<context>
+    <name>Window</name>
+    <message>
+        <source>图片文件夹名</source>
+        <translation>图片文件夹名</translation>
+    </message>
+    <message>
+        <source>背景音乐名</source>
+        <translation>背景音乐名</translation>
+    </message>
+    <message>
+        <source>1.选择图片文件夹</source>
+        <translation>1.选择图片文件夹</translation>
+    </message>
+    <message>
+        <source>   2.输入视频时间(秒):</source>
+        <translation>   2.输入视频时间(秒):</translation>
+    </message>
+    <message>
+        <source>3.开始生成视频   </source>
+        <translation>3.开始生成视频   </translation>
+    </message>
+    <message>
+        <source>添加背景音频(可选)</source>
+        <translation>添加背景音频(可选)</translation>
+    </message>
+    <message>
+        <source>选择视频样式</source>
+        <translation>选择视频样式</translation>
+    </message>
+    <message>
+        <source>横版</source>
+        <translation>横版</translation>
+    </message>
+    <message>
+        <source>竖版</source>
+        <translation>竖版</translation>
+    </message>
+    <message>
+        <source>请按步骤开始~</source>
+        <translation>请按步骤开始~</translation>
+    </message>
+</context>
+</TS>
