@@ -3,6 +3,7 @@
 // that is already decoded (DIVX, 25 fps, 1080 x 1920), timed before and after each job.
 //
 //   build/bench/vexilo_bench [--repeat N] [--phone-photos] [seconds]
+//   build/bench/vexilo_bench [--repeat N] --big-folder   (bench/big_folder.h)
 //
 // seconds is the video's length, 60 when left out (600 for a long video). The job runs in
 // portrait without music and without its pauses, in a fresh folder under the system's
@@ -39,6 +40,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "bench_inputs.h"
+#include "big_folder.h"
 #include "job/job_driver.h"
 #include "video/schedule.h"
 
@@ -301,6 +303,7 @@ struct Options {
     int seconds = 60;
     int repeat = 1;
     bool phonePhotos = false;
+    bool bigFolder = false;
     std::string makeInputsIn;  // set in the child run that makes the inputs
 };
 
@@ -313,9 +316,13 @@ Options parseOptions(const QCoreApplication& application)
                                     "1");
     const QCommandLineOption phonePhotos("phone-photos",
                                          "Fits sixty 4032 x 3024 photographs of JPEG quality 90.");
+    const QCommandLineOption bigFolder(
+        "big-folder",
+        "A 10 s video from a folder of 200 photographs against one of the 10 it "
+        "shows.");
     QCommandLineOption makeInputs("make-inputs", "Only makes the inputs in folder.", "folder");
     makeInputs.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({repeat, phonePhotos, makeInputs});
+    parser.addOptions({repeat, phonePhotos, bigFolder, makeInputs});
     parser.addPositionalArgument("seconds", "The video's length, 60 when left out.", "[seconds]");
     parser.process(application);
 
@@ -331,6 +338,7 @@ Options parseOptions(const QCoreApplication& application)
         std::exit(2);
     }
     options.phonePhotos = parser.isSet(phonePhotos);
+    options.bigFolder = parser.isSet(bigFolder);
     options.makeInputsIn = parser.value(makeInputs).toStdString();
     return options;
 }
@@ -352,6 +360,9 @@ int main(int argc, char** argv)
 {
     const QCoreApplication application(argc, argv);
     const Options options = parseOptions(application);
+    if (options.bigFolder) {
+        return runBigFolderBench(options.repeat);
+    }
     try {
         const BenchPictures pictures =
             options.phonePhotos ? BenchPictures::phonePhotos : BenchPictures::assorted;

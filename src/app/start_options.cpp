@@ -62,7 +62,7 @@ void describeOptions(QCommandLineParser& parser)
                                      "$VEXILO_WORKING_FOLDER, or ~/Vexilo when that is not set.")},
         {kPictures,
          QStringLiteral("Make a video of the pictures in <folder> without the window. Every "
-                        "entry of the folder must be a picture."),
+                        "entry of the folder must be a picture; hidden ones are passed over."),
          QStringLiteral("folder")},
         {kSeconds, QStringLiteral("The video's length in whole seconds (with --pictures)."),
          QStringLiteral("seconds")},

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "base/child_process.h"
@@ -20,13 +22,27 @@ RemovalCommand systemRemovalCommand()
     return {"/bin/rm", {"-rf", "--"}};
 }
 
-std::vector<std::string> listFolder(const std::string& folder)
+namespace {
+
+// Compares ASCII letters case-insensitively and every other byte as it is: the system files'
+// names are ASCII.
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::vector<std::string> listNames(const std::string& folder, bool visibleOnly)
 {
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        names.push_back(entry->path().filename().string());
+        std::string name = entry->path().filename().string();
+        if (!visibleOnly || !isHiddenEntryName(name)) {
+            names.push_back(std::move(name));
+        }
     }
     if (error) {
         throw std::runtime_error("cannot list the folder " + folder + ": " + error.message());
@@ -38,20 +54,71 @@ std::vector<std::string> listFolder(const std::string& folder)
     return names;
 }
 
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
+}  // namespace
+
+std::vector<std::string> listFolder(const std::string& folder)
 {
-    // Opened without blocking, so that a FIFO or a device under a picture's name cannot hold
-    // the job: the type is checked before anything is read.
+    return listNames(folder, false);
+}
+
+bool isHiddenEntryName(const std::string& name)
+{
+    if (name.starts_with('.')) {
+        return true;
+    }
+    for (const std::string_view system : {"Thumbs.db", "ehthumbs.db", "desktop.ini"}) {
+        if (equalIgnoringAsciiCase(name, system)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> listVisibleEntries(const std::string& folder)
+{
+    return listNames(folder, true);
+}
+
+namespace {
+
+// Opens a file for reading without blocking, so that a FIFO or a device under a picture's
+// name cannot hold the job: the type is checked before anything is read. Returns the
+// descriptor and the file's facts, or -1 when it cannot be opened.
+int openWithoutBlocking(const std::string& path, struct stat& info)
+{
     int fd = -1;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && ::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+bool canOpenToRead(const std::string& path)
+{
+    struct stat info {};
+    const int fd = openWithoutBlocking(path, info);
     if (fd < 0) {
         return false;
     }
+    ::close(fd);
+    return S_ISREG(info.st_mode);
+}
+
+bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
+{
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-              ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+    const int fd = openWithoutBlocking(path, info);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok =
+        S_ISREG(info.st_mode) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(info.st_size));
         std::size_t done = 0;

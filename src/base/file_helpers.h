@@ -18,6 +18,19 @@ RemovalCommand systemRemovalCommand();
 // name order (job/name_order.h); nothing is filtered. Throws when the folder cannot be listed.
 std::vector<std::string> listFolder(const std::string& folder);
 
+// Whether a file manager hides an entry of this name, so that a user never sees it among their
+// pictures: a name that starts with a dot (.DS_Store, ._IMG_1.jpg, .thumbnails) or one of the
+// system files Windows writes beside pictures, Thumbs.db, ehthumbs.db and desktop.ini, in any
+// letter case (Windows names are case-insensitive).
+bool isHiddenEntryName(const std::string& name);
+
+// As listFolder, with the entries whose names are hidden (isHiddenEntryName) passed over.
+std::vector<std::string> listVisibleEntries(const std::string& folder);
+
+// Whether a regular file can be opened for reading. Opens it without blocking, so that a FIFO
+// under the name cannot hold the caller.
+bool canOpenToRead(const std::string& path);
+
 // Reads the whole content of a regular file into bytes, reusing their storage; false when
 // the file cannot be read.
 bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes);

@@ -131,13 +131,15 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     showProgress(status, 30);
 
     status.setAlertx("图片处理~");
-    const std::optional<FrameSize> frameSize =
-        fitPictureFolder(request.orpicsdir, request.colorx, templateSize.width, templateSize.height,
-                         folders.ospath, env.stop);
+    // Only the pictures the video shows are fitted; the frames follow their own names.
+    const FittedFolder fitted =
+        fitPictureFolder(request.orpicsdir, picturesShownAtMost(request.videotime), request.colorx,
+                         templateSize.width, templateSize.height, folders.ospath, env.stop);
+    const std::optional<FrameSize>& frameSize = fitted.frame;
     status.setAlertx("处理完成~");
     showProgress(status, 50);
 
-    const auto picsList = listFolder(folders.picsdir);
+    const std::vector<std::string>& picsList = fitted.pictures;
     const FrameList frames = makeFrameList(
         picsList,
         secondsPerPicture(picsList.size(), request.videotime, scheduleGenerator(), env.stop), fps);

@@ -1,13 +1,15 @@
 #include "pictures/fitting_folder.h"
 
+#include <algorithm>
 #include <deque>
 #include <future>
-#include <vector>
+#include <set>
 
 #include "base/cancellation.h"
 #include "base/file_helpers.h"
 #include "base/work_folders.h"
 #include "pictures/fitting.h"
+#include "pictures/picture_decoding.h"
 
 namespace {
 
@@ -18,15 +20,42 @@ constexpr std::size_t kFittedAtOnce = 2;
 
 }  // namespace
 
-std::optional<FrameSize> fitPictureFolder(const std::string& orpicsdir, int colorx, int orWidth,
-                                          int orHeight, const std::string& workingFolder,
-                                          const std::stop_token& stop)
+std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
+                                        std::size_t shownAtMost)
 {
-    const std::vector<std::string> pictures = listFolder(orpicsdir);
-    if (pictures.empty()) {
-        return std::nullopt;
+    // From the last entry back, an entry stays when no later one has its stem.
+    std::vector<std::string> lastOfTheirStems;
+    std::set<std::string> stems;
+    for (auto entry = listed.rbegin(); entry != listed.rend(); ++entry) {
+        if (stems.insert(pictureStem(*entry)).second) {
+            lastOfTheirStems.push_back(*entry);
+        }
     }
-    const FrameSize frame = frameSizeFor(colorx, orWidth, orHeight);
+    std::reverse(lastOfTheirStems.begin(), lastOfTheirStems.end());
+    if (lastOfTheirStems.size() > shownAtMost) {
+        lastOfTheirStems.resize(shownAtMost);
+    }
+    return lastOfTheirStems;
+}
+
+FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
+                              int orWidth, int orHeight, const std::string& workingFolder,
+                              const std::stop_token& stop)
+{
+    const std::vector<std::string> listed = listVisibleEntries(orpicsdir);
+    if (listed.empty()) {
+        return {};
+    }
+    // A folder that holds anything but pictures stops the job whichever pictures the video
+    // shows; only the shown ones are worth decoding.
+    for (const std::string& entry : listed) {
+        throwIfStopped(stop);
+        checkPictureHeader(entry);
+    }
+    const std::vector<std::string> pictures = picturesToShow(listed, shownAtMost);
+
+    FittedFolder fitted{frameSizeFor(colorx, orWidth, orHeight), {}};
+    const FrameSize frame = *fitted.frame;
     const FitSide side = colorx == 1 ? FitSide::width : FitSide::height;
 
     // The pictures are fitted a few ahead while their files are written strictly in listing
@@ -44,8 +73,8 @@ std::optional<FrameSize> fitPictureFolder(const std::string& orpicsdir, int colo
         const std::vector<unsigned char> png = underWay.front().get();
         underWay.pop_front();
         throwIfStopped(stop);
-        saveFittedPicture(png, fittedPicturePath(workingFolder, pictureStem(pictures[i])),
-                          pictures[i]);
+        fitted.pictures.push_back(fittedPicturePath(workingFolder, pictureStem(pictures[i])));
+        saveFittedPicture(png, fitted.pictures.back(), pictures[i]);
     }
-    return frame;
+    return fitted;
 }

@@ -1,17 +1,36 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "base/frame_size.h"
 
-// Fits every entry of the picture folder, in listing order (listFolder: by name), to the frame of
-// the orientation (colorx 1 portrait, fitted to the width; 0 landscape, fitted to the height) and
-// saves each as its fitted picture in workingFolder's midpics, a later entry replacing an earlier
-// one of the same stem. Stops at the first entry, in listing order, that cannot be fitted
-// (throwing), leaving the pictures fitted before it. Returns the frame size, or nothing when
-// the folder is empty. Throws JobCancelled when stop is requested.
-std::optional<FrameSize> fitPictureFolder(const std::string& orpicsdir, int colorx, int orWidth,
-                                          int orHeight, const std::string& workingFolder,
-                                          const std::stop_token& stop);
+// The pictures a video shows, of the picture folder's entries as listed (paths in natural name
+// order): of entries with one stem (pictureStem) only the last by name, each in its own place;
+// of those the first shownAtMost, or all when there are no more.
+std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
+                                        std::size_t shownAtMost);
+
+// What fitting the picture folder made.
+struct FittedFolder {
+    // The frame size of every fitted picture; nothing when the folder has no visible entry.
+    std::optional<FrameSize> frame;
+    // The fitted pictures in midpics, one for each shown picture, in the order of the pictures
+    // they were made from.
+    std::vector<std::string> pictures;
+};
+
+// Fits the pictures the video shows to the frame of the orientation (colorx 1 portrait, fitted
+// to the width; 0 landscape, fitted to the height). The folder's visible entries
+// (listVisibleEntries: in natural name order, hidden ones passed over) are all checked first,
+// from their headers alone (checkPictureHeader): the first, in listing order, that is no
+// picture stops the fitting before any picture is fitted (throwing). Then the pictures to show
+// (picturesToShow) are each decoded, fitted and saved as their fitted picture in
+// workingFolder's midpics, in listing order; the first that cannot be fitted stops the fitting
+// (throwing), leaving the pictures fitted before it. Throws JobCancelled when stop is requested.
+FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
+                              int orWidth, int orHeight, const std::string& workingFolder,
+                              const std::stop_token& stop);

@@ -20,7 +20,9 @@ std::runtime_error pictureError(const std::string& imagename, const std::string&
     return std::runtime_error("cannot read the picture " + imagename + ": " + why);
 }
 
-std::vector<unsigned char> readPictureFile(const std::string& imagename)
+constexpr const char* kNoPicture = "it is not a picture that can be decoded";
+
+void checkRegularFile(const std::string& imagename)
 {
     std::error_code error;
     const fs::file_status status = fs::status(imagename, error);
@@ -33,6 +35,11 @@ std::vector<unsigned char> readPictureFile(const std::string& imagename)
     if (!fs::is_regular_file(status)) {
         throw pictureError(imagename, "it is not a regular file");
     }
+}
+
+std::vector<unsigned char> readPictureFile(const std::string& imagename)
+{
+    checkRegularFile(imagename);
     std::vector<unsigned char> bytes;
     if (!readWholeFile(imagename, bytes)) {
         throw pictureError(imagename, "it cannot be read");
@@ -116,7 +123,7 @@ cv::Mat decodeUprightPicture(const std::string& imagename)
         picture = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
     }
     if (picture.empty()) {
-        throw pictureError(imagename, "it is not a picture that can be decoded");
+        throw pictureError(imagename, kNoPicture);
     }
     // OpenCV reads the orientation tag too, but applies it only when it converts the
     // picture to 8-bit colour itself, which would drop the alpha and round 16-bit samples
@@ -127,4 +134,23 @@ cv::Mat decodeUprightPicture(const std::string& imagename)
     picture = withEightBitSamples(picture, imagename);
     picture = turnedUpright(picture, readPictureHeader(bytes).orientation);
     return withColourChannels(picture, imagename);
+}
+
+void checkPictureHeader(const std::string& imagename)
+{
+    checkRegularFile(imagename);
+    if (!canOpenToRead(imagename)) {
+        throw pictureError(imagename, "it cannot be read");
+    }
+    // OpenCV picks the decoder by the first bytes of the file (a dozen at most) against the
+    // signature of each decoder it has, as imdecode does for the whole file's bytes; an empty
+    // file matches none.
+    bool recognised = false;
+    try {
+        recognised = cv::haveImageReader(imagename);
+    } catch (const cv::Exception&) {
+    }
+    if (!recognised) {
+        throw pictureError(imagename, kNoPicture);
+    }
 }

@@ -16,3 +16,10 @@
 // Throws std::runtime_error naming the file when it is no picture OpenCV can decode: a
 // folder, an unreadable, empty or undecodable file, or samples of another kind.
 cv::Mat decodeUprightPicture(const std::string& imagename);
+
+// Checks imagename as decodeUprightPicture would take it, from the file's type and its first
+// bytes alone, without decoding: throws the reason decodeUprightPicture would give when it is
+// a folder, a missing, unreadable or empty file, anything but a regular file, or a file whose
+// first bytes none of OpenCV's picture decoders recognise. A file that passes may still fail
+// to decode (its data broken after a sound header). Safe to call on several threads at once.
+void checkPictureHeader(const std::string& imagename);

@@ -15,6 +15,11 @@ std::mt19937_64& scheduleGenerator()
     return generator;
 }
 
+std::size_t picturesShownAtMost(int videotime)
+{
+    return videotime > 0 ? static_cast<std::size_t>(videotime) : 0;
+}
+
 std::vector<int> secondsPerPicture(std::size_t pictureCount, int videotime, std::mt19937_64& rng,
                                    const std::stop_token& stop)
 {

@@ -18,6 +18,10 @@ using FrameList = std::vector<FrameRun>;
 // The generator behind the draws, seeded unpredictably when first used.
 std::mt19937_64& scheduleGenerator();
 
+// The most pictures a video of videotime seconds shows: one a second (with fewer seconds than
+// pictures, secondsPerPicture shows the first videotime of them); none below 1 second.
+std::size_t picturesShownAtMost(int videotime);
+
 // new_num_list: seconds per shown picture. Above the picture count every picture gets
 // one second and each of the rest goes to a picture drawn uniformly at random from rng
 // (the counts are dealt in one draw per picture, with the same distribution); otherwise

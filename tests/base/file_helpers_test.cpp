@@ -78,6 +78,39 @@ TEST(ListFolder, GivesFolderSlashNameInNaturalNameOrder)
     EXPECT_THROW(listFolder((work / "missing").string()), std::runtime_error);
 }
 
+TEST(HiddenEntryName, DotNamesAndWindowsSystemFilesInAnyCase)
+{
+    for (const char* hidden : {".DS_Store", "._IMG_1.jpg", ".thumbnails", ".hidden.png", ".", "..",
+                               "Thumbs.db", "thumbs.db", "THUMBS.DB", "ehthumbs.db", "EhThumbs.DB",
+                               "desktop.ini", "Desktop.ini", "DESKTOP.INI"}) {
+        EXPECT_TRUE(isHiddenEntryName(hidden)) << hidden;
+    }
+    for (const char* visible :
+         {"IMG_1.jpg", "a.DS_Store", "Thumbs.db.jpg", "thumbs.db~", "_Thumbs.db", "thumbs",
+          "desktop.ini.txt", "desktop", "ehthumbs", "Thumbs_db", "图.png", ""}) {
+        EXPECT_FALSE(isHiddenEntryName(visible)) << visible;
+    }
+}
+
+TEST(ListVisibleEntries, PassesOverHiddenEntriesInNaturalNameOrder)
+{
+    TempWorkFolder work;
+    const fs::path pics = work / "pics";
+    fs::create_directories(pics / ".thumbnails");
+    fs::create_directories(pics / "sub");
+    for (const auto* name : {"IMG_10.jpg", ".DS_Store", "._IMG_2.jpg", "IMG_2.jpg", "Thumbs.db",
+                             "DESKTOP.INI", "ehthumbs.db", "notes.txt"}) {
+        writeBytes(pics / name, std::string(1, 'x'));
+    }
+    std::vector<std::string> expected;
+    for (const auto* name : {"IMG_2.jpg", "IMG_10.jpg", "notes.txt", "sub"}) {
+        expected.push_back(pics.string() + "/" + name);
+    }
+    EXPECT_EQ(listVisibleEntries(pics.string()), expected);
+    EXPECT_EQ(listFolder(pics.string()).size(), 10u);  // listFolder passes over nothing
+    EXPECT_THROW(listVisibleEntries((work / "missing").string()), std::runtime_error);
+}
+
 TEST(RemoveImg, RemovesAFolderTreeWithoutTheCommand)
 {
     TempWorkFolder work;

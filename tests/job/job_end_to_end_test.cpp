@@ -111,7 +111,8 @@ TEST_F(Job, ADurationOfZeroWithPicturesMakesAVideoWithoutFrames)
     EXPECT_FALSE(fs::exists(work / "newpics"));
 }
 
-TEST_F(Job, AnEntryThatIsNoPictureStopsTheFittingAfterThePicturesBeforeIt)
+// Every entry is checked from its header before any picture is fitted.
+TEST_F(Job, AnEntryThatIsNoPictureStopsTheFittingBeforeAnyPicture)
 {
     addPictures();
     std::ofstream(pics / "stop.txt") << "not a picture";  // by name after square, before tall
@@ -119,7 +120,7 @@ TEST_F(Job, AnEntryThatIsNoPictureStopsTheFittingAfterThePicturesBeforeIt)
     EXPECT_THROW(run(5, 1), std::runtime_error);
 
     EXPECT_EQ(status.writes, firstRows(9));  // ends with "图片处理~" after 30
-    EXPECT_EQ(entryNames(work / "midpics"), std::vector<std::string>{"square.png"});
+    EXPECT_TRUE(fs::is_empty(work / "midpics"));
     EXPECT_TRUE(fs::is_empty(work / "newpics"));
     EXPECT_TRUE(fs::is_empty(work / "newvideo"));
 }

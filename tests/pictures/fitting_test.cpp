@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "pictures/backdrop_blur.h"
 #include "pictures/fitting.h"
 #include "pictures/fitting_folder.h"
+#include "pictures/picture_decoding.h"
 #include "support/tagged_pictures.h"
 #include "support/temp_work_folder.h"
 
@@ -306,7 +310,9 @@ TEST(Fitting, AlphaIsDroppedAndColoursAreKeptAsStored)
     }
 }
 
-TEST(FittingFolder, FitsEveryEntryUnderItsStem)
+constexpr std::size_t kAll = 1000;  // more pictures than any test's folder holds
+
+TEST(FittingFolder, FitsEveryEntryUnderItsStemAndGivesThemInTheirOrder)
 {
     TempWorkFolder work;
     fs::create_directory(work / "midpics");
@@ -317,14 +323,49 @@ TEST(FittingFolder, FitsEveryEntryUnderItsStem)
     writeSolidPicture(pics / "tmp.png", 30, 30, cv::Scalar(0, 0, 255));
     fs::rename(pics / "tmp.png", pics / "noext");  // a picture without a picture extension
 
-    const auto frame = fitPictureFolder(pics.string(), 0, 36, 64, work.str(), {});
+    const FittedFolder fitted = fitPictureFolder(pics.string(), kAll, 0, 36, 64, work.str(), {});
 
-    EXPECT_EQ(frame, (FrameSize{64, 36}));
+    EXPECT_EQ(fitted.frame, (FrameSize{64, 36}));
+    const std::string midpics = (work / "midpics").string();
+    EXPECT_EQ(fitted.pictures,
+              (std::vector<std::string>{midpics + "/a.b.png", midpics + "/noext.png",
+                                        midpics + "/风景.png"}));
     EXPECT_EQ(entryNames(work / "midpics"),
               (std::vector<std::string>{"a.b.png", "noext.png", "风景.png"}));
     for (const auto& name : entryNames(work / "midpics")) {
         EXPECT_EQ(readFitted(work / "midpics" / name).size(), cv::Size(64, 36)) << name;
     }
+}
+
+// Fewer pictures shown than listed: only the first by name are fitted, in the order of their
+// own names, which is not always that of their stems ("IMG_1.n.png" sorts before "IMG_1.png").
+TEST(FittingFolder, FitsOnlyTheFirstPicturesByTheirOwnNames)
+{
+    TempWorkFolder work;
+    fs::create_directory(work / "midpics");
+    const fs::path pics = work / "pics";
+    fs::create_directory(pics);
+    for (const char* name : {"party.old.jpg", "party.jpg", "IMG_1.n.jpg", "IMG_1.jpg", "z.png"}) {
+        writeSolidPicture(pics / name, 8, 8, cv::Scalar(1, 2, 3));
+    }
+    const std::string midpics = (work / "midpics").string();
+
+    const FittedFolder three = fitPictureFolder(pics.string(), 3, 1, 36, 64, work.str(), {});
+
+    EXPECT_EQ(three.frame, (FrameSize{36, 64}));
+    EXPECT_EQ(three.pictures,
+              (std::vector<std::string>{midpics + "/IMG_1.png", midpics + "/IMG_1.n.png",
+                                        midpics + "/party.png"}));
+    EXPECT_EQ(entryNames(work / "midpics"),
+              (std::vector<std::string>{"IMG_1.n.png", "IMG_1.png", "party.png"}));
+
+    // None shown: nothing is fitted, yet the frame size stands.
+    fs::remove_all(work / "midpics");
+    fs::create_directory(work / "midpics");
+    const FittedFolder none = fitPictureFolder(pics.string(), 0, 1, 36, 64, work.str(), {});
+    EXPECT_EQ(none.frame, (FrameSize{36, 64}));
+    EXPECT_TRUE(none.pictures.empty());
+    EXPECT_TRUE(fs::is_empty(work / "midpics"));
 }
 
 TEST(FittingFolder, OfPicturesWithOneStemTheLastByNameStays)
@@ -338,10 +379,80 @@ TEST(FittingFolder, OfPicturesWithOneStemTheLastByNameStays)
     writeSolidPicture(work / "pics" / "a.bmp", 36, 64, cv::Scalar(0, 0, 255));
     writeSolidPicture(work / "pics" / "A.jpg", 36, 64, cv::Scalar(0, 0, 255));
 
-    fitPictureFolder((work / "pics").string(), 1, 36, 64, work.str(), {});
+    const FittedFolder fitted =
+        fitPictureFolder((work / "pics").string(), kAll, 1, 36, 64, work.str(), {});
 
     ASSERT_EQ(entryNames(work / "midpics"), (std::vector<std::string>{"A.png", "a.png"}));
     EXPECT_EQ(readFitted(work / "midpics" / "a.png").at<cv::Vec3b>(10, 10), cv::Vec3b(0, 255, 0));
+    const std::string midpics = (work / "midpics").string();
+    EXPECT_EQ(fitted.pictures, (std::vector<std::string>{midpics + "/A.png", midpics + "/a.png"}));
+}
+
+TEST(PicturesToShow, TheLastOfEachStemInItsPlaceThenTheFirstOnes)
+{
+    const std::vector<std::string> listed = {"/p/a.bmp", "/p/A.jpg", "/p/a.png",  "/p/b",
+                                             "/p/b.jpg", "/p/c.jpg", "/p/c.x.jpg"};
+    EXPECT_EQ(
+        picturesToShow(listed, 100),
+        (std::vector<std::string>{"/p/A.jpg", "/p/a.png", "/p/b.jpg", "/p/c.jpg", "/p/c.x.jpg"}));
+    EXPECT_EQ(picturesToShow(listed, 3),
+              (std::vector<std::string>{"/p/A.jpg", "/p/a.png", "/p/b.jpg"}));
+    EXPECT_EQ(picturesToShow(listed, 0), std::vector<std::string>{});
+    EXPECT_EQ(picturesToShow({}, 5), std::vector<std::string>{});
+}
+
+// The header check refuses what the decoding would refuse, from the type and the first bytes,
+// with the reason the decoding would give; what it passes, the decoding may still refuse.
+TEST(PictureHeaderCheck, RefusesWhatTheDecodingRefusesWithItsReason)
+{
+    TempWorkFolder work;
+    std::ofstream(work / "text.jpg") << "not a picture, whatever its name";
+    std::ofstream(work / "empty.png");
+    fs::create_directory(work / "folder.jpg");
+    ASSERT_EQ(::mkfifo((work / "fifo.png").c_str(), 0600), 0);
+    std::ofstream(work / "binary", std::ios::binary) << std::string("\x01\x02\x03\x04\x05", 5);
+    std::ofstream(work / "tiny.png", std::ios::binary) << "\x89PN";  // a PNG signature begun
+    std::vector<std::string> refused = {"text.jpg", "empty.png", "folder.jpg", "fifo.png",
+                                        "binary",   "tiny.png",  "missing.jpg"};
+    writeSolidPicture(work / "locked.png", 8, 8, cv::Scalar(1, 2, 3));
+    fs::permissions(work / "locked.png", fs::perms::none);
+    if (::access((work / "locked.png").c_str(), R_OK) != 0) {  // not when run as root
+        refused.push_back("locked.png");
+    }
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        std::string checked = "passed";
+        std::string decoded = "passed";
+        try {
+            checkPictureHeader((work / name).string());
+        } catch (const std::runtime_error& failure) {
+            checked = failure.what();
+        }
+        try {
+            decodeUprightPicture((work / name).string());
+        } catch (const std::runtime_error& failure) {
+            decoded = failure.what();
+        }
+        EXPECT_NE(checked, "passed");
+        EXPECT_EQ(checked, decoded);
+        EXPECT_NE(checked.find((work / name).string() + ": "), std::string::npos) << checked;
+    }
+
+    // Pictures pass whatever their names; so does one cut off after its header.
+    writeSolidPicture(work / "photo.jpg", 16, 8, cv::Scalar(1, 2, 3));
+    fs::copy_file(work / "photo.jpg", work / "no extension");
+    writePicture(work / "deep.tif", cv::Mat(8, 8, CV_16UC1, cv::Scalar(4000)));
+    writePicture(work / "alpha.webp", cv::Mat(8, 8, CV_8UC4, cv::Scalar(1, 2, 3, 4)));
+    writePicture(work / "grey.bmp", cv::Mat(8, 8, CV_8UC1, cv::Scalar(7)));
+    std::vector<unsigned char> png;
+    cv::imencode(".png", noisePicture(64, 64, 3, 5), png);
+    std::ofstream(work / "cut.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), 60);
+    for (const char* name :
+         {"photo.jpg", "no extension", "deep.tif", "alpha.webp", "grey.bmp", "cut.png"}) {
+        EXPECT_NO_THROW(checkPictureHeader((work / name).string())) << name;
+    }
+    EXPECT_THROW(decodeUprightPicture((work / "cut.png").string()), std::runtime_error);
 }
 
 TEST(FittingFolder, EmptyFolderGivesNoFrameSizeAndAMissingOneThrows)
@@ -349,33 +460,52 @@ TEST(FittingFolder, EmptyFolderGivesNoFrameSizeAndAMissingOneThrows)
     TempWorkFolder work;
     fs::create_directory(work / "midpics");
     fs::create_directory(work / "empty");
-    EXPECT_EQ(fitPictureFolder((work / "empty").string(), 1, 36, 64, work.str(), {}), std::nullopt);
-    EXPECT_THROW(fitPictureFolder((work / "missing").string(), 1, 36, 64, work.str(), {}),
+    fs::create_directory(work / "hidden only");
+    std::ofstream(work / "hidden only" / ".DS_Store") << "Bud1";
+    writeSolidPicture(work / "hidden only" / "._a.png", 8, 8, cv::Scalar(1, 2, 3));
+    std::ofstream(work / "hidden only" / "Thumbs.db") << "not a picture";
+    for (const char* folder : {"empty", "hidden only"}) {
+        const FittedFolder fitted =
+            fitPictureFolder((work / folder).string(), kAll, 1, 36, 64, work.str(), {});
+        EXPECT_EQ(fitted.frame, std::nullopt) << folder;
+        EXPECT_TRUE(fitted.pictures.empty()) << folder;
+    }
+    EXPECT_THROW(fitPictureFolder((work / "missing").string(), kAll, 1, 36, 64, work.str(), {}),
                  std::runtime_error);
     EXPECT_TRUE(fs::is_empty(work / "midpics"));
 }
 
-// Every kind of entry that cannot be fitted stops the folder at that entry: the pictures
-// listed before it are fitted, none after it.
+// Every entry is checked from its header before any picture is fitted: an entry that is no
+// picture stops the fitting before the first picture, shown or not. An entry whose header is
+// fine stops it only when it is shown and cannot be fitted, after the pictures before it.
 TEST(FittingFolder, StopsAtTheFirstEntryThatCannotBeFitted)
 {
     struct Case {
         std::string kind;
         int colorx;
         std::function<void(const fs::path& entry, const fs::path& midpics)> spoil;
+        bool headerFine;
     };
     const Case cases[] = {
         {"text file", 1,
          [](const fs::path& e, const fs::path&) {
              std::ofstream(e, std::ios::trunc) << "not a picture";
-         }},
+         },
+         false},
         {"empty file", 1,
-         [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::trunc); }},
+         [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::trunc); }, false},
         {"folder", 1,
          [](const fs::path& e, const fs::path&) {
              fs::remove(e);
              fs::create_directory(e);
-         }},
+         },
+         false},
+        {"fifo", 1,
+         [](const fs::path& e, const fs::path&) {
+             fs::remove(e);
+             ASSERT_EQ(::mkfifo(e.c_str(), 0600), 0);
+         },
+         false},
         {"picture damaged after its header", 0,
          [](const fs::path& e, const fs::path&) {
              std::vector<unsigned char> png;
@@ -383,44 +513,50 @@ TEST(FittingFolder, StopsAtTheFirstEntryThatCannotBeFitted)
              png.resize(60);
              std::ofstream(e, std::ios::trunc | std::ios::binary)
                  .write(reinterpret_cast<const char*>(png.data()), 60);
-         }},
+         },
+         true},
         {"fitted picture cannot be written", 1,
          [](const fs::path& e, const fs::path& midpics) {
              fs::create_directory(midpics / (pictureStem(e.string()) + ".png"));
-         }},
+         },
+         true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
-        TempWorkFolder work;
-        fs::create_directory(work / "midpics");
-        const fs::path pics = work / "pics";
-        fs::create_directory(pics);
-        for (int i = 0; i < 5; ++i) {
-            writeSolidPicture(pics / ("p" + std::to_string(i) + ".png"), 36, 64,
-                              cv::Scalar(40 * i, 0, 0));
-        }
-        // Listed by name: p0.png to p4.png.
-        const std::vector<std::string> order = entryNames(pics);
-        const std::string badName = "p2.png";
-        c.spoil(pics / badName, work / "midpics");
-        const auto bad = std::find(order.begin(), order.end(), badName);
+        for (const std::size_t shown : {std::size_t{2}, kAll}) {
+            SCOPED_TRACE(c.kind + ", shown at most " + std::to_string(shown));
+            TempWorkFolder work;
+            fs::create_directory(work / "midpics");
+            const fs::path pics = work / "pics";
+            fs::create_directory(pics);
+            for (int i = 0; i < 5; ++i) {
+                writeSolidPicture(pics / ("p" + std::to_string(i) + ".png"), 36, 64,
+                                  cv::Scalar(40 * i, 0, 0));
+            }
+            // Listed by name: p0.png to p4.png; p2.png is the third, not shown when two are.
+            const std::string badName = "p2.png";
+            c.spoil(pics / badName, work / "midpics");
+            const bool stops = !c.headerFine || shown > 2;
 
-        try {
-            fitPictureFolder(pics.string(), c.colorx, 36, 64, work.str(), {});
-            ADD_FAILURE() << "no failure";
-        } catch (const std::runtime_error& failure) {
-            EXPECT_NE(std::string(failure.what()).find(badName), std::string::npos)
-                << failure.what();
+            std::vector<std::string> expected;
+            try {
+                const FittedFolder fitted =
+                    fitPictureFolder(pics.string(), shown, c.colorx, 36, 64, work.str(), {});
+                EXPECT_FALSE(stops) << "no failure";
+                expected = {"p0.png", "p1.png"};
+                EXPECT_EQ(fitted.pictures.size(), 2u);
+            } catch (const std::runtime_error& failure) {
+                EXPECT_TRUE(stops) << failure.what();
+                EXPECT_NE(std::string(failure.what()).find(badName), std::string::npos)
+                    << failure.what();
+                if (c.headerFine) {
+                    expected = {"p0.png", "p1.png"};  // fitted before it
+                }
+            }
+            if (c.kind == "fitted picture cannot be written") {
+                expected.push_back(pictureStem(badName) + ".png");  // the folder in the way
+            }
+            EXPECT_EQ(entryNames(work / "midpics"), expected);
         }
-
-        std::vector<std::string> expected;
-        for (auto it = order.begin(); it != bad; ++it) {
-            expected.push_back(pictureStem(*it) + ".png");
-        }
-        if (c.kind == "fitted picture cannot be written") {
-            expected.push_back(pictureStem(badName) + ".png");  // the folder in the way
-        }
-        EXPECT_EQ(entryNames(work / "midpics"), expected);
     }
 }
 
@@ -433,7 +569,7 @@ TEST(FittingFolder, AStopRequestEndsTheFittingBeforeAnyPicture)
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(
-        fitPictureFolder((work / "pics").string(), 1, 36, 64, work.str(), stop.get_token()),
+        fitPictureFolder((work / "pics").string(), kAll, 1, 36, 64, work.str(), stop.get_token()),
         JobCancelled);
     EXPECT_TRUE(fs::is_empty(work / "midpics"));
 }
@@ -444,7 +580,7 @@ TEST(FittingFolder, AMissingMidpicsFolderFailsNamingTheFittedPicture)
     fs::create_directory(work / "pics");
     writeSolidPicture(work / "pics" / "a.png", 36, 64, cv::Scalar(1, 2, 3));
     try {
-        fitPictureFolder((work / "pics").string(), 1, 36, 64, work.str(), {});
+        fitPictureFolder((work / "pics").string(), kAll, 1, 36, 64, work.str(), {});
         FAIL() << "no failure";
     } catch (const std::runtime_error& failure) {
         EXPECT_NE(std::string(failure.what()).find("midpics/a.png"), std::string::npos)

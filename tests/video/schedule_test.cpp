@@ -229,3 +229,18 @@ TEST(FrameList, EachShownPictureIsOneRunOfItsSecondsTimesFps)
         EXPECT_EQ(frameCount(frames), c.frames);
     }
 }
+
+// The pictures the fitting is asked for are those the schedule shows: with pictureCount
+// pictures, the first min(pictureCount, picturesShownAtMost) of them.
+TEST(PicturesShownAtMost, AreThoseTheScheduleShows)
+{
+    std::mt19937_64 rng(7);
+    EXPECT_EQ(picturesShownAtMost(INT_MAX), static_cast<std::size_t>(INT_MAX));
+    for (const int videotime : {-3, 0, 1, 2, 5, 9, 10, 11, 60}) {
+        for (const std::size_t pictures : {std::size_t{1}, std::size_t{5}, std::size_t{10}}) {
+            EXPECT_EQ(secondsPerPicture(pictures, videotime, rng).size(),
+                      std::min(pictures, picturesShownAtMost(videotime)))
+                << pictures << " pictures, " << videotime << " s";
+        }
+    }
+}

@@ -1,0 +1,237 @@
+// The picture folder as a whole job takes it: which entries count, which are fitted, and the
+// order the video shows them in.
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "job/job_driver.h"
+#include "support/recording_status.h"
+#include "support/temp_work_folder.h"
+#include "support/test_files.h"
+#include "support/video_facts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Notes the names in midpics when the fitting is done ("处理完成~"): the job removes the
+// folder at its end.
+class MidpicsWatch : public RecordingStatus {
+public:
+    explicit MidpicsWatch(fs::path midpics) : midpics_(std::move(midpics)) {}
+    void setAlertx(const std::string& text) override
+    {
+        RecordingStatus::setAlertx(text);
+        if (text == "处理完成~") {
+            fitted = entryNames(midpics_);
+        }
+    }
+    std::vector<std::string> fitted;
+
+private:
+    fs::path midpics_;
+};
+
+const cv::Scalar kRed(0, 0, 255), kGreen(0, 255, 0), kBlue(255, 0, 0), kWhite(255, 255, 255),
+    kBlack(0, 0, 0), kYellow(0, 255, 255), kMagenta(255, 0, 255), kCyan(255, 255, 0);
+
+// A working folder with a 36 x 64 template and a picture folder; jobs in portrait.
+class PictureFolder : public ::testing::Test {
+protected:
+    PictureFolder()
+    {
+        writeSolidPicture(work / "backpic.png", 36, 64, cv::Scalar(9, 9, 9));
+        fs::create_directory(pics);
+    }
+
+    // Runs the job; true when it ran to its end.
+    bool run(int videotime)
+    {
+        status.writes.clear();
+        status.reasons.clear();
+        status.fitted.clear();
+        work.err.str("");
+        return runJob({videotime, pics.string(), "", 1}, status, work.env());
+    }
+
+    // The colour each second of the made video shows, mid-second, checked against expected.
+    void expectVideoShows(const std::vector<cv::Scalar>& expected)
+    {
+        const VideoFacts video = readVideo(work / "newvideo" / "finalcut.mp4");
+        ASSERT_EQ(video.frames, static_cast<int>(expected.size()) * 25);
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            const cv::Scalar mean = video.meanColours[k * 25 + 12];
+            EXPECT_LT(cv::norm(mean - expected[k], cv::NORM_INF), 24)
+                << "second " << k << " shows " << mean << ", not " << expected[k];
+        }
+    }
+
+    TempWorkFolder work;
+    fs::path pics = work / "pics";
+    MidpicsWatch status{work / "midpics"};
+};
+
+}  // namespace
+
+// Fewer seconds than pictures: only the first pictures by name are fitted, and the video is
+// the one every picture's fitting made.
+TEST_F(PictureFolder, FewerSecondsThanPicturesFitOnlyTheFirstPicturesByName)
+{
+    const std::vector<std::string> byName = {"9.png",     "10a.png",    "a.b.png",   "IMG_2.jpg",
+                                             "img_3.png", "IMG_10.png", "图片2.png", "图片10.png"};
+    const std::vector<cv::Scalar> colours = {kRed,     kGreen, kBlue,  kYellow,
+                                             kMagenta, kCyan,  kWhite, kBlack};
+    for (std::size_t k = byName.size(); k-- > 0;) {  // made last to first
+        writeSolidPicture(pics / byName[k], 36, 64, colours[k]);
+    }
+
+    ASSERT_TRUE(run(3)) << work.err.str();
+
+    EXPECT_EQ(status.fitted, (std::vector<std::string>{"10a.png", "9.png", "a.b.png"}));
+    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    expectVideoShows({kRed, kGreen, kBlue});
+}
+
+TEST_F(PictureFolder, AsManySecondsAsPicturesOrMoreFitEveryPicture)
+{
+    writeSolidPicture(pics / "b.jpg", 36, 64, kGreen);
+    writeSolidPicture(pics / "a.png", 36, 64, kRed);
+    writeSolidPicture(pics / "c.png", 36, 64, kBlue);
+
+    ASSERT_TRUE(run(3)) << work.err.str();
+    EXPECT_EQ(status.fitted, (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+    expectVideoShows({kRed, kGreen, kBlue});
+
+    ASSERT_TRUE(run(7)) << work.err.str();
+    EXPECT_EQ(status.fitted, (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+    EXPECT_EQ(readVideo(work / "newvideo" / "finalcut.mp4").frames, 7 * 25);
+}
+
+// Every entry is checked before any picture is fitted: one that no picture reader takes stops
+// the job at "图片处理~" with its reason, also when the video would not show it.
+TEST_F(PictureFolder, AnUnshownEntryThatIsNoPictureStillStopsTheJob)
+{
+    struct Case {
+        std::string name;
+        std::string reason;
+        void (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"x-notes.txt", "it is not a picture that can be decoded",
+         [](const fs::path& e) { std::ofstream(e) << "not a picture"; }},
+        {"x-empty.jpg", "it is not a picture that can be decoded",
+         [](const fs::path& e) { std::ofstream{e}; }},
+        {"x-folder", "it is a folder, not a picture",
+         [](const fs::path& e) { fs::create_directory(e); }},
+    };
+    writeSolidPicture(pics / "a.png", 36, 64, kRed);
+    writeSolidPicture(pics / "b.png", 36, 64, kGreen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(pics / c.name);  // after the pictures by name
+
+        EXPECT_FALSE(run(1));
+
+        EXPECT_EQ(status.writes, firstRows(9));  // ends with "图片处理~" after 30
+        EXPECT_TRUE(fs::is_empty(work / "midpics"));
+        EXPECT_TRUE(fs::is_empty(work / "newpics"));
+        EXPECT_TRUE(fs::is_empty(work / "newvideo"));
+        const std::string err = work.err.str();
+        EXPECT_NE(err.find((pics / c.name).string() + ": " + c.reason), std::string::npos) << err;
+        fs::remove_all(pics / c.name);
+    }
+}
+
+// A picture whose header is fine but whose data is not stops the job only when it is shown:
+// only the shown pictures are decoded.
+TEST_F(PictureFolder, APictureDamagedAfterItsHeaderStopsTheJobOnlyWhenShown)
+{
+    writeSolidPicture(pics / "a.png", 36, 64, kRed);
+    writeSolidPicture(pics / "b.png", 36, 64, kGreen);
+    std::ofstream(pics / "c.png", std::ios::binary) << readAll(pics / "b.png").substr(0, 40);
+
+    ASSERT_TRUE(run(2)) << work.err.str();
+    expectVideoShows({kRed, kGreen});
+
+    EXPECT_FALSE(run(3));
+    EXPECT_EQ(status.writes, firstRows(9));
+    EXPECT_EQ(entryNames(work / "midpics"), (std::vector<std::string>{"a.png", "b.png"}));
+    EXPECT_NE(work.err.str().find((pics / "c.png").string()), std::string::npos) << work.err.str();
+}
+
+// Of pictures with one stem the last by name is the one shown, and it takes its own place by
+// name among the pictures the video shows.
+TEST_F(PictureFolder, OfPicturesWithOneStemTheLastByNameIsShown)
+{
+    writeSolidPicture(pics / "a.jpg", 36, 64, kRed);
+    writeSolidPicture(pics / "a.png", 36, 64, kGreen);
+    writeSolidPicture(pics / "b.png", 36, 64, kBlue);
+    writeSolidPicture(pics / "c.png", 36, 64, kWhite);
+
+    ASSERT_TRUE(run(2)) << work.err.str();
+    EXPECT_EQ(status.fitted, (std::vector<std::string>{"a.png", "b.png"}));
+    expectVideoShows({kGreen, kBlue});
+
+    ASSERT_TRUE(run(3)) << work.err.str();
+    EXPECT_EQ(status.fitted, (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+    expectVideoShows({kGreen, kBlue, kWhite});
+}
+
+// What other computers and cameras leave beside the photos, which a file manager does not
+// show, is passed over; a visible entry that is no picture still stops the job.
+TEST_F(PictureFolder, HiddenEntriesAndSystemFilesArePassedOver)
+{
+    writeSolidPicture(pics / "IMG_1.jpg", 36, 64, kRed);
+    writeSolidPicture(pics / "IMG_2.jpg", 36, 64, kGreen);
+    writeBytes(pics / ".DS_Store", std::string("\0\0\0\1Bud1", 8));
+    writeBytes(pics / "._IMG_1.jpg", std::string("\0\5\26\7\0\2\0\0", 8));
+    writeBytes(pics / ".hidden.jpg", "");
+    fs::create_directory(pics / ".thumbnails");
+    writeSolidPicture(pics / ".thumbnails" / "IMG_1.png", 8, 8, kBlue);
+    writeBytes(pics / "Thumbs.db", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    writeBytes(pics / "EHTHUMBS.DB", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    writeBytes(pics / "Desktop.ini", "[.ShellClassInfo]\r\n");
+
+    ASSERT_TRUE(run(2)) << work.err.str();
+    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_1.png", "IMG_2.png"}));
+    expectVideoShows({kRed, kGreen});
+
+    // Seconds to spare: still only the visible pictures share them.
+    ASSERT_TRUE(run(5)) << work.err.str();
+    EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_1.png", "IMG_2.png"}));
+    EXPECT_EQ(readVideo(work / "newvideo" / "finalcut.mp4").frames, 5 * 25);
+
+    for (const char* visible : {"desktop.ini.txt", "thumbs.db~", "_Thumbs.db"}) {
+        SCOPED_TRACE(visible);
+        writeBytes(pics / visible, "[.ShellClassInfo]\r\n");
+        EXPECT_FALSE(run(2));
+        EXPECT_EQ(status.writes, firstRows(9));
+        EXPECT_NE(work.err.str().find((pics / visible).string()), std::string::npos)
+            << work.err.str();
+        fs::remove(pics / visible);
+    }
+}
+
+// The order is that of the names the user gave, not of the fitted pictures' names:
+// "party.jpg" comes before "party.old.jpg" although "party.old.png" sorts before "party.png".
+TEST_F(PictureFolder, TheVideoFollowsThePicturesOwnNames)
+{
+    writeSolidPicture(pics / "party.old.jpg", 36, 64, kGreen);
+    writeSolidPicture(pics / "party.jpg", 36, 64, kRed);
+    writeSolidPicture(pics / "IMG_1.n.jpg", 36, 64, kWhite);
+    writeSolidPicture(pics / "IMG_1.jpg", 36, 64, kBlue);
+
+    // IMG_1.jpg, IMG_1.n.jpg, party.jpg, party.old.jpg
+    ASSERT_TRUE(run(4)) << work.err.str();
+    expectVideoShows({kBlue, kWhite, kRed, kGreen});
+
+    ASSERT_TRUE(run(3)) << work.err.str();
+    EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_1.n.png", "IMG_1.png", "party.png"}));
+    expectVideoShows({kBlue, kWhite, kRed});
+}
