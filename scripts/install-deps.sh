@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
   ffmpeg
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   googletest libgtest-dev
   fonts-wqy-microhei
   xvfb xauth

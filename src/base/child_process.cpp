@@ -1,53 +1,270 @@
 #include "base/child_process.h"
 
-#include <QProcess>
-#include <QStringList>
+// The program is started with a fork and exec of our own rather than with QProcess.
+// QProcess takes the program and its arguments as QStrings, and a QString cannot hold bytes
+// that are not UTF-8: a folder named "caf\xe9" (Latin-1) would reach FFmpeg as
+// "caf\xef\xbf\xbd", a file that does not exist. Paths are bytes on Linux, and here they
+// stay bytes. (QProcess::setChildProcessModifier could set the parent-death signal, but not
+// carry the bytes.) The child's part between fork and exec is kept to calls that are safe in
+// a program with threads: everything it needs is made before the fork.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
 
 #include "base/cancellation.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr std::chrono::milliseconds kStopCheckInterval{100};
+// Without a pidfd the exit is watched by asking for it at this interval.
+constexpr std::chrono::milliseconds kExitPollInterval{5};
+
+// The program as exec takes it: a name without a slash is looked up on the search path,
+// as a shell and QProcess do; empty when there is no such program.
+std::string programPath(const std::string& program)
+{
+    if (program.empty() || program.find('/') != std::string::npos) {
+        return program;
+    }
+    const char* searchPath = std::getenv("PATH");
+    const std::string folders = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = std::min(folders.find(':', begin), folders.size());
+        const std::string folder = folders.substr(begin, end - begin);
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (end == folders.size()) {
+            return {};
+        }
+        begin = end + 1;
+    }
+}
+
+// Everything the child needs, made before the fork: between fork and exec a child of a
+// program with threads may only call functions that are safe in a signal handler, so it
+// neither allocates nor takes a lock.
+struct ChildPlan {
+    const char* path;
+    char* const* argv;
+    int errorPipe;  // write end, closed on exec; the exec's errno is written to it on failure
+    pid_t parent;   // the parent's PID, taken before the fork
+    int highestDescriptor;
+};
+
+[[noreturn]] void failInChild(int errorPipe)
+{
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(errorPipe, &error, sizeof error);
+    ::_exit(127);
+}
+
+[[noreturn]] void runChild(const ChildPlan& plan)
+{
+    // Ended with its parent: the kernel sends SIGKILL once the thread that forked this
+    // child ends. A parent that died before the request went in is seen by the changed
+    // parent PID (the child has been given to another process): then the child goes at once.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+        failInChild(plan.errorPipe);
+    }
+    if (::getppid() != plan.parent) {
+        ::_exit(127);
+    }
+    // The program starts with no signal blocked and every signal at its default action,
+    // whatever the parent thread blocked or ignored.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        ::sigaction(signal, &byDefault, nullptr);  // refused harmlessly for KILL and STOP
+    }
+
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) {
+        failInChild(plan.errorPipe);
+    }
+    for (int standard = 0; standard <= 2; ++standard) {
+        if (::dup2(null, standard) < 0) {
+            failInChild(plan.errorPipe);
+        }
+    }
+    if (null > 2) {
+        ::close(null);
+    }
+    // No other descriptor of the parent (the job's lock, files other threads have open)
+    // reaches the program. The error pipe closes on exec like the rest.
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd <= plan.highestDescriptor; ++fd) {
+            if (fd != plan.errorPipe) {
+                ::close(fd);
+            }
+        }
+    }
+    ::execve(plan.path, plan.argv, environ);
+    failInChild(plan.errorPipe);
+}
+
+int highestDescriptor()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 65535;
+    }
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - 1;
+}
+
+void closeDescriptor(int& fd)
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
 
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments)
-    : process_(std::make_unique<QProcess>())
 {
-    QStringList args;
-    for (const auto& argument : arguments) {
-        args << QString::fromStdString(argument);
+    const std::string path = programPath(program);
+    if (path.empty()) {
+        return;
     }
-    process_->setProgram(QString::fromStdString(program));
-    process_->setArguments(args);
-    process_->setStandardInputFile(QProcess::nullDevice());
-    process_->setStandardOutputFile(QProcess::nullDevice());
-    process_->setStandardErrorFile(QProcess::nullDevice());
-    process_->start(QIODevice::NotOpen);
-    process_->waitForStarted(-1);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    int errorPipe[2];
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+        return;
+    }
+    // The child makes 0, 1 and 2 the null device: the pipe must not be one of them (as when
+    // this program was started with its standard files closed).
+    for (int& end : errorPipe) {
+        if (end <= 2) {
+            const int moved = ::fcntl(end, F_DUPFD_CLOEXEC, 3);
+            ::close(end);
+            end = moved;
+        }
+    }
+    if (errorPipe[0] < 0 || errorPipe[1] < 0) {
+        closeDescriptor(errorPipe[0]);
+        closeDescriptor(errorPipe[1]);
+        return;
+    }
+    const ChildPlan plan{path.c_str(), argv.data(), errorPipe[1], ::getpid(), highestDescriptor()};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        runChild(plan);
+    }
+    ::close(errorPipe[1]);
+    if (pid < 0) {
+        ::close(errorPipe[0]);
+        return;
+    }
+    // The pipe closes without a word when exec succeeds; on failure it brings the errno.
+    int execError = 0;
+    ssize_t got;
+    do {
+        got = ::read(errorPipe[0], &execError, sizeof execError);
+    } while (got < 0 && errno == EINTR);
+    ::close(errorPipe[0]);
+    pid_ = pid;
+    if (got > 0) {
+        reap(true);
+        pid_ = -1;
+        waitStatus_.reset();
+        return;
+    }
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
 ChildProcess::~ChildProcess()
 {
     end();
+    closeDescriptor(pidfd_);
 }
 
 bool ChildProcess::started() const
 {
-    return process_->error() != QProcess::FailedToStart;
+    return pid_ > 0;
 }
 
 bool ChildProcess::running() const
 {
-    return process_->state() != QProcess::NotRunning;
+    return !reap(false);
+}
+
+bool ChildProcess::reap(bool block) const
+{
+    if (pid_ <= 0 || exited_) {
+        return true;
+    }
+    int status = 0;
+    pid_t got;
+    do {
+        got = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+    } while (got < 0 && errno == EINTR);
+    if (got == pid_) {
+        exited_ = true;
+        waitStatus_ = status;
+        return true;
+    }
+    if (got < 0) {
+        exited_ = true;  // collected elsewhere (SIGCHLD ignored): gone, its code unknown
+        return true;
+    }
+    return false;
 }
 
 bool ChildProcess::waitForExit(std::chrono::milliseconds timeout)
 {
-    if (!running()) {
+    if (reap(false)) {
         return true;
     }
-    return process_->waitForFinished(static_cast<int>(timeout.count())) || !running();
+    if (timeout.count() < 0) {
+        return reap(true);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return reap(false);
+        }
+        if (pidfd_ >= 0) {
+            pollfd exitShown{pidfd_, POLLIN, 0};
+            ::poll(&exitShown, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+        } else {
+            std::this_thread::sleep_for(std::min(left, kExitPollInterval));
+        }
+        if (reap(false)) {
+            return true;
+        }
+    }
 }
 
 void ChildProcess::waitUntilExit(const std::stop_token& stop)
@@ -62,17 +279,17 @@ void ChildProcess::waitUntilExit(const std::stop_token& stop)
 
 void ChildProcess::end()
 {
-    if (running()) {
-        process_->kill();
-        process_->waitForFinished(-1);
+    if (!reap(false)) {
+        // Not yet reaped, so the PID is still this program's and no other process's.
+        ::kill(pid_, SIGKILL);
+        reap(true);
     }
 }
 
 std::optional<int> ChildProcess::exitCode()
 {
-    if (!started() || !waitForExit(std::chrono::milliseconds(0)) ||
-        process_->exitStatus() != QProcess::NormalExit) {
+    if (!reap(false) || !waitStatus_ || !WIFEXITED(*waitStatus_)) {
         return std::nullopt;
     }
-    return process_->exitCode();
+    return WEXITSTATUS(*waitStatus_);
 }

@@ -1,5 +1,36 @@
 #include "base/work_folders.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The path as the file system finds it, absolute, without a trailing separator.
+fs::path resolved(const std::string& path)
+{
+    std::error_code error;
+    fs::path found = fs::weakly_canonical(fs::absolute(path, error), error);
+    if (error) {
+        found = fs::absolute(path, error).lexically_normal();
+    }
+    if (!found.has_filename() && found.has_relative_path()) {
+        found = found.parent_path();
+    }
+    return found;
+}
+
+bool isSameOrInside(const fs::path& path, const fs::path& folder)
+{
+    const auto [inPath, inFolder] =
+        std::mismatch(path.begin(), path.end(), folder.begin(), folder.end());
+    return inFolder == folder.end();
+}
+
+}  // namespace
+
 std::string ospath(const std::string& currentDir, bool backslashSeparates)
 {
     if (!backslashSeparates) {
@@ -42,4 +73,16 @@ std::string fittedPicturePath(const std::string& workingFolder, const std::strin
 std::string framePath(const std::string& newpicsdir, long long frameNumber)
 {
     return newpicsdir + "/" + std::to_string(frameNumber) + ".png";
+}
+
+std::string scratchFolderHolding(const WorkFolders& folders, const std::string& path)
+{
+    const fs::path input = resolved(path);
+    for (const std::string* scratch :
+         {&folders.picsdir, &folders.newpicsdir, &folders.newvideodir}) {
+        if (isSameOrInside(input, resolved(*scratch))) {
+            return *scratch;
+        }
+    }
+    return {};
 }

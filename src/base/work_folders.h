@@ -28,6 +28,11 @@ struct WorkFolders {
     std::string finalvideopath;  // newvideo/final.mp4, the video with music
 };
 
+// The scratch folder (picsdir, newpicsdir or newvideodir of folders) that path is or lies
+// inside, which a job empties; empty when none. Both are compared as the file system finds
+// them: "..", "." and links resolved as far as the path exists.
+std::string scratchFolderHolding(const WorkFolders& folders, const std::string& path);
+
 // midpics, the folder of the fitted pictures: working folder + "/midpics".
 std::string fittedPicturesFolder(const std::string& workingFolder);
 

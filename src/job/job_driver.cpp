@@ -8,6 +8,7 @@
 
 #include "base/file_helpers.h"
 #include "base/work_folders.h"
+#include "base/working_folder_lock.h"
 #include "pictures/fitting_folder.h"
 #include "pictures/template_size.h"
 #include "soundtrack/soundtrack.h"
@@ -71,6 +72,26 @@ void makeFolderUnlessPresent(const std::string& path)
     }
 }
 
+// The cleanup empties the scratch folders: pictures or music in one of them would be lost.
+void refuseInputsInScratchFolders(const JobRequest& request, const WorkFolders& folders)
+{
+    const struct {
+        const char* what;
+        const std::string& path;
+    } inputs[] = {{"picture folder", request.orpicsdir}, {"music", request.musicpath}};
+    for (const auto& input : inputs) {
+        if (input.path.empty()) {
+            continue;
+        }
+        if (const std::string scratch = scratchFolderHolding(folders, input.path);
+            !scratch.empty()) {
+            throw std::runtime_error("the " + std::string(input.what) + " " + input.path +
+                                     " is in the scratch folder " + scratch +
+                                     ", which every job empties; move it out of there first");
+        }
+    }
+}
+
 }  // namespace
 
 void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnvironment& env)
@@ -85,7 +106,18 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     const WorkFolders folders(ospath(env.currentDir));
     StoppableStatus status(channel, env.stop);
 
+    // One job at a time in a working folder, held to the end of the job; a second one
+    // touches nothing.
+    const WorkingFolderLock lock(folders.ospath);
+    if (lock.outcome() != WorkingFolderLock::Outcome::taken) {
+        if (lock.outcome() == WorkingFolderLock::Outcome::heldByAnotherJob) {
+            status.setAlertx(QT_TRANSLATE_NOOP("Status", "另一个任务正在使用此文件夹~"));
+        }
+        throw std::runtime_error(lock.refusal());
+    }
+
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "清理文件残留~"));
+    refuseInputsInScratchFolders(request, folders);
     removeImg(folders.picsdir);
     removeImg(folders.newpicsdir);
     removeImg(folders.newvideodir);
@@ -111,7 +143,8 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
 
     const std::vector<std::string>& picsList = fitted.pictures;
     const FrameList frames = makeFrameList(
-        picsList, secondsPerPicture(picsList.size(), request.videotime, scheduleGenerator()), fps);
+        picsList,
+        secondsPerPicture(picsList.size(), request.videotime, scheduleGenerator(), env.stop), fps);
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "源文件生成~"));
     ensureSpaceForFrameFiles(frames, folders.newpicsdir);
     writeFrameFiles(frames, folders.newpicsdir, env.stop);

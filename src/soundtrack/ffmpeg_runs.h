@@ -7,7 +7,7 @@
 // path, so a job always runs the copy that was installed beside it.
 std::string ffmpegPath(const std::string& workingFolder);
 
-// The cut: the music from its start for length ("HH:MM:SS"), its audio stored with codec
+// The cut: the music from its start for length (whole seconds), its audio stored with codec
 // ("copy" keeps the stream unchanged) in cutmusicpath.
 std::vector<std::string> cutArguments(const std::string& musicpath, const std::string& length,
                                       const std::string& codec, const std::string& cutmusicpath);

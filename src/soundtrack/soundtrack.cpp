@@ -1,7 +1,6 @@
 #include "soundtrack/soundtrack.h"
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include "base/file_helpers.h"
 #include "soundtrack/ffmpeg_runs.h"
 #include "soundtrack/merge_wait.h"
+#include "soundtrack/merged_video.h"
 #include "video/video_check.h"
 
 namespace fs = std::filesystem;
@@ -62,26 +62,31 @@ std::string cutMusic(const std::string& ffmpeg, const std::string& musicpath,
     return "ffmpeg could not cut the music";
 }
 
-// Why the merge made no video with music: it never started, is still running, did not
-// exit by itself with status 0, or left a final.mp4 that is no whole video of the silent
-// video's frames. Empty when it made one.
+// Why the merge made no video with music. The file decides, not how the merge ended: a
+// final.mp4 that is complete (it opens, holds the silent video's frames and an audio stream)
+// counts whether the merge exited by itself or lingered after its file held still and was
+// ended here (lingering). A merge that exited by itself with an error, or never started,
+// made nothing. Empty when it made one.
 std::string mergeFault(ChildProcess& merge, const std::string& ffmpeg,
-                       const std::string& finalvideopath, long long silentFrames)
+                       const std::string& finalvideopath, long long silentFrames, bool lingering)
 {
     if (!merge.started()) {
         return "cannot start " + ffmpeg;
     }
-    if (!merge.waitForExit(std::chrono::milliseconds(0))) {
-        return "ffmpeg was still merging when it was ended";
+    if (!lingering) {
+        const auto exitCode = merge.exitCode();
+        if (!exitCode) {
+            return "the merge by ffmpeg was ended by a signal";
+        }
+        if (*exitCode != 0) {
+            return "the merge by ffmpeg exited with status " + std::to_string(*exitCode);
+        }
     }
-    const auto exitCode = merge.exitCode();
-    if (!exitCode) {
-        return "the merge by ffmpeg was ended by a signal";
+    const std::string fault = mergedVideoFault(finalvideopath, silentFrames);
+    if (!fault.empty() && lingering) {
+        return "ffmpeg was still merging when it was ended, and " + fault;
     }
-    if (*exitCode != 0) {
-        return "the merge by ffmpeg exited with status " + std::to_string(*exitCode);
-    }
-    return videoFault(finalvideopath, silentFrames);
+    return fault;
 }
 
 }  // namespace
@@ -93,9 +98,8 @@ std::string cutLength(int videotime)
         throw std::runtime_error("no music length for a video of " + std::to_string(videotime) +
                                  " seconds");
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", n / 3600 % 24, n / 60 % 60, n % 60);
-    return text;
+    // Plain seconds: FFmpeg reads "HH:MM:SS" only up to 9999 hours, seconds without bound.
+    return std::to_string(n);
 }
 
 SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
@@ -112,29 +116,32 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
 
     // The merge copies the silent video's stream, so a whole merged video has its frames.
     // No reader opens a silent video of no frames: then any merged file that is not empty
-    // counts.
+    // counts once it holds an audio stream.
     const long long silentFrames = storedFrameCount(folders.videopath).value_or(0);
     // Held to the end of the stage so that only this job's own merge is ended; its
     // destructor ends it when a stop or a failure leaves the stage early.
     ChildProcess merge(
         ffmpeg, mergeArguments(folders.videopath, folders.cutmusicpath, folders.finalvideopath));
     waitForMerge(folders.finalvideopath, merge, env.pause, env.stop);
-    const auto judgeAndShow = [&] {
+    const auto judgeAndShow = [&](bool lingering) {
         if (failure.empty()) {
-            failure = mergeFault(merge, ffmpeg, folders.finalvideopath, silentFrames);
+            failure = mergeFault(merge, ffmpeg, folders.finalvideopath, silentFrames, lingering);
         }
         status.setAlertx(failure.empty() ? QT_TRANSLATE_NOOP("Status", "添加完成~")
                                          : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
     };
     // A merge that has exited is judged at once. One still running is given the pause
-    // before the termination step and judged there: still running then, it made nothing.
+    // before the termination step; still running then, it is ended first and its file
+    // judged after, so that nothing writes to the file being judged.
     const bool exitedDuringTheWait = merge.waitForExit(std::chrono::milliseconds(0));
     if (exitedDuringTheWait) {
-        judgeAndShow();
+        judgeAndShow(false);
     }
     env.pause(kAfterMergePause);
     if (!exitedDuringTheWait) {
-        judgeAndShow();
+        const bool lingering = !merge.waitForExit(std::chrono::milliseconds(0));
+        merge.end();
+        judgeAndShow(lingering);
     }
     merge.end();
 

@@ -6,8 +6,8 @@
 #include "base/status_channel.h"
 #include "base/work_folders.h"
 
-// The cut length for a video of videotime seconds: videotime + 1 seconds as a UTC time
-// of day, "HH:MM:SS", hours wrapping at 24. Throws when videotime + 1 is negative.
+// The cut length for a video of videotime seconds: videotime + 1 as a whole number of
+// seconds ("11"), however long the video. Throws when videotime + 1 is negative.
 std::string cutLength(int videotime);
 
 enum class SoundtrackOutcome { merged, failed };
@@ -16,9 +16,11 @@ enum class SoundtrackOutcome { merged, failed };
 // folders.cutmusicpath with the ffmpeg program of the working folder, leaving
 // folders.finalvideopath. Writes "开始添加音乐~" and then "添加完成~", or "添加音乐失败~"
 // when no merged video came of it, in which case the silent video is kept whole and the
-// reason goes to *env.err. A cut or a merge counts only when ffmpeg exited by itself with
-// status 0 and its file is there: a cut file that is not empty, a merged video as long as
-// the silent one. Ends every process it started before it returns or throws. Throws after
+// reason goes to *env.err. A cut counts only when ffmpeg exited by itself with status 0 and
+// left a cut file that is not empty. A merge counts when its final.mp4 is complete (a whole
+// video as long as the silent one, with an audio stream), whether ffmpeg exited by itself
+// with status 0 or still ran after its file had held still and was ended. Ends every
+// process it started before it returns or throws. Throws after
 // "开始添加音乐~" when the cut length cannot be formed, and JobCancelled once env.stop is
 // requested.
 SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,

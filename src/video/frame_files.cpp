@@ -87,11 +87,20 @@ bool firstFrameLinks(const FrameList& frames, const std::string& newpicsdir, con
     return false;
 }
 
-// How many names one file may have in the folder's file system; kTooMuch when unlimited.
+// What glibc's pathconf answers for the link limit of a file system it has no table entry
+// for (tmpfs, btrfs, overlayfs, NFS, ZFS, ...): POSIX's minimum, LINK_MAX, not the file
+// system's limit, which is mostly far higher. No file system glibc knows has this limit.
+constexpr long kUnknownLinkLimit = 127;
+
+// How many names one file may have in the folder's file system; kTooMuch when unlimited or
+// unknown. An unknown limit counts as none: a file system that refuses a link with EMLINK
+// before the end gets a fresh copy then (writeFrameFiles), which this check did not count.
 std::uintmax_t linkLimit(const std::string& folder)
 {
     const long limit = ::pathconf(folder.c_str(), _PC_LINK_MAX);
-    return limit < 0 ? kTooMuch : std::max<std::uintmax_t>(static_cast<std::uintmax_t>(limit), 1);
+    return limit < 0 || limit == kUnknownLinkLimit
+               ? kTooMuch
+               : std::max<std::uintmax_t>(static_cast<std::uintmax_t>(limit), 1);
 }
 
 // The copies that frames frame files of one picture call for when each file takes at most

@@ -17,7 +17,8 @@ std::error_code hardLink(const std::string& existing, const std::string& newName
 // Throws when the frame files would not fit in the free space of the folder's file system.
 // Whether they will be links is found by trying: frame 1 is linked to its picture and taken
 // away again. When it links, only the copies the file system's link limit may call for
-// count; when it does not, every frame counts as a copy.
+// count (none when the system does not know the limit: glibc's stand-in answer of 127 is
+// no limit); when it does not link, every frame counts as a copy.
 void ensureSpaceForFrameFiles(const FrameList& frames, const std::string& newpicsdir,
                               const LinkFile& link = hardLink);
 

@@ -1,6 +1,9 @@
 #include "video/schedule.h"
 
+#include <cstdint>
 #include <stdexcept>
+
+#include "base/cancellation.h"
 
 std::mt19937_64& scheduleGenerator()
 {
@@ -17,7 +20,8 @@ std::size_t picturesShownAtMost(int videotime)
     return videotime > 0 ? static_cast<std::size_t>(videotime) : 0;
 }
 
-std::vector<int> secondsPerPicture(std::size_t pictureCount, int videotime, std::mt19937_64& rng)
+std::vector<int> secondsPerPicture(std::size_t pictureCount, int videotime, std::mt19937_64& rng,
+                                   const std::stop_token& stop)
 {
     if (videotime <= 0) {
         return {};
@@ -32,16 +36,19 @@ std::vector<int> secondsPerPicture(std::size_t pictureCount, int videotime, std:
     // The extra seconds, dealt as one uniform draw each would deal them, in one binomial draw
     // per picture: of the extra seconds still to deal, each lands on this picture with the
     // chance 1 / (pictures from this one on). Time and memory do not grow with the duration.
+    // The draws are of 64-bit integers: libstdc++'s binomial distribution of int overflows
+    // inside for counts near 2^30 and then never returns.
     std::vector<int> seconds(pictureCount, 1);
-    int remaining = videotime - static_cast<int>(pictureCount);
+    std::int64_t remaining = std::int64_t{videotime} - static_cast<std::int64_t>(pictureCount);
     for (std::size_t k = 0; k + 1 < pictureCount && remaining > 0; ++k) {
-        std::binomial_distribution<int> draw(remaining,
-                                             1.0 / static_cast<double>(pictureCount - k));
-        const int extra = draw(rng);
-        seconds[k] += extra;
+        throwIfStopped(stop);
+        std::binomial_distribution<std::int64_t> draw(remaining,
+                                                      1.0 / static_cast<double>(pictureCount - k));
+        const std::int64_t extra = draw(rng);
+        seconds[k] += static_cast<int>(extra);
         remaining -= extra;
     }
-    seconds.back() += remaining;
+    seconds.back() += static_cast<int>(remaining);
     return seconds;
 }
 

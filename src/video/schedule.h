@@ -1,6 +1,7 @@
 #pragma once
 
 #include <random>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ std::size_t picturesShownAtMost(int videotime);
 // one second and each of the rest goes to a picture drawn uniformly at random from rng
 // (the counts are dealt in one draw per picture, with the same distribution); otherwise
 // the first videotime pictures get one second each. Throws when there is no picture to
-// give seconds to.
-std::vector<int> secondsPerPicture(std::size_t pictureCount, int videotime, std::mt19937_64& rng);
+// give seconds to, and JobCancelled once stop is requested.
+std::vector<int> secondsPerPicture(std::size_t pictureCount, int videotime, std::mt19937_64& rng,
+                                   const std::stop_token& stop = {});
 
 // The frame list: each shown picture's seconds turned into a run of seconds * fps frames.
 FrameList makeFrameList(const std::vector<std::string>& picsList, const std::vector<int>& seconds,

@@ -2,13 +2,18 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include "base/working_folder_lock.h"
 #include "job/job_driver.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
+#include "support/test_files.h"
 #include "support/video_facts.h"
 
 namespace fs = std::filesystem;
@@ -147,4 +152,171 @@ TEST(JobDriver, ATemplateDamagedAfterItsHeaderSetsTheFrameSize)
     const VideoFacts video = readVideo(work / "newvideo" / "finalcut.mp4");
     ASSERT_GT(video.frames, 0);
     EXPECT_EQ(video.size, cv::Size(64, 36));  // landscape: the template turned
+}
+
+namespace {
+
+// A working folder with a 36 x 64 template and a folder "pictures" of two pictures.
+void prepareJob(const TempWorkFolder& work)
+{
+    writeSolidPicture(work / "backpic.png", 36, 64, {0, 0, 0});
+    fs::create_directories(work / "pictures");
+    writeSolidPicture(work / "pictures" / "a.png", 8, 8, {0, 0, 255});
+    writeSolidPicture(work / "pictures" / "b.png", 8, 8, {0, 255, 0});
+}
+
+// Every path under folder with its type, size or link target and change time: what a job
+// that touches nothing leaves as it was.
+std::string snapshot(const fs::path& folder)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::ostringstream line;
+        line << entry.path().string() << " ";
+        if (entry.is_symlink()) {
+            line << "-> " << fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            line << "folder";
+        } else {
+            line << entry.file_size() << " bytes, changed "
+                 << entry.last_write_time().time_since_epoch().count();
+        }
+        lines.push_back(line.str());
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+// Two jobs in one working folder, the second started while the first is under way (held in
+// its first pause): the second starts nothing, touches nothing and says why; the first
+// runs to its end, and the folder is free again after it.
+TEST(JobDriver, ASecondJobInTheSameWorkingFolderTouchesNothingAndSaysWhy)
+{
+    TempWorkFolder work;
+    prepareJob(work);
+    const JobRequest request{3, (work / "pictures").string(), "", 1};
+    std::latch firstPaused(1);
+    std::latch secondEnded(1);
+    JobEnvironment firstEnv = work.env();
+    firstEnv.pause = [&, held = false](double) mutable {
+        if (!held) {
+            held = true;
+            firstPaused.count_down();
+            secondEnded.wait();
+        }
+    };
+    RecordingStatus first;
+    bool firstMade = false;
+    std::thread firstJob([&] { firstMade = runJob(request, first, firstEnv); });
+    firstPaused.wait();
+
+    const std::string before = snapshot(work.path());
+    TempWorkFolder elsewhere;  // takes the second job's pauses and output
+    JobEnvironment secondEnv = elsewhere.env();
+    secondEnv.currentDir = work.str();
+    RecordingStatus second;
+    const bool secondMade = runJob(request, second, secondEnv);
+    const std::string after = snapshot(work.path());
+    secondEnded.count_down();
+    firstJob.join();
+
+    EXPECT_FALSE(secondMade);
+    EXPECT_EQ(second.writes, std::vector<std::string>{"alertx=另一个任务正在使用此文件夹~"});
+    EXPECT_EQ(after, before);
+    EXPECT_NE(before.find(kLockFileName), std::string::npos) << before;
+    EXPECT_TRUE(elsewhere.pauses.empty());
+    const std::string err = elsewhere.err.str();
+    EXPECT_EQ(
+        err.rfind("vexilo: the job stopped: another job is using the working folder " + work.str(),
+                  0),
+        0u)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(second.reasons, std::vector<std::string>{err.substr(0, err.size() - 1)});
+
+    EXPECT_TRUE(firstMade) << work.err.str();
+    EXPECT_EQ(first.writes, fullStatusSequence(false));
+    EXPECT_EQ(readVideo(work / "newvideo" / "finalcut.mp4").frames, 75);
+    EXPECT_FALSE(fs::exists(work / kLockFileName));
+    RecordingStatus next;
+    EXPECT_TRUE(runJob(request, next, work.env())) << work.err.str();
+    EXPECT_EQ(next.writes, fullStatusSequence(false));
+}
+
+// Pictures or music in midpics, newpics or newvideo, which the cleanup empties, however the
+// path reaches them: the job stops at the cleanup before anything is removed, saying why.
+TEST(JobDriver, InputsInTheScratchFoldersAreRefusedBeforeAnythingIsRemoved)
+{
+    TempWorkFolder work;
+    prepareJob(work);
+    for (const char* folder : {"midpics/album", "newpics/album", "newvideo"}) {
+        fs::create_directories(work / folder);
+    }
+    writeSolidPicture(work / "midpics" / "album" / "c.png", 8, 8, {255, 0, 0});
+    writeSolidPicture(work / "newpics" / "album" / "d.png", 8, 8, {255, 0, 0});
+    writeBytes(work / "newvideo" / "finalcut.mp4", "the last video");
+    writeBytes(work / "newvideo" / "song.mp3", "music");
+    fs::create_directory_symlink(work / "midpics", work / "shortcut");
+    const std::string pictures = (work / "pictures").string();
+    struct Case {
+        std::string pictures;
+        std::string music;
+        std::string refused;  // the input the reason names
+        const char* scratch;
+    };
+    const Case cases[] = {
+        {(work / "midpics").string(), "", (work / "midpics").string(), "midpics"},
+        {(work / "midpics" / "album").string(), "", (work / "midpics" / "album").string(),
+         "midpics"},
+        {(work / "newpics" / "album").string() + "/", "",
+         (work / "newpics" / "album").string() + "/", "newpics"},
+        {(work / "pictures" / ".." / "midpics" / "album").string(), "",
+         (work / "pictures" / ".." / "midpics" / "album").string(), "midpics"},
+        {(work / "shortcut" / "album").string(), "", (work / "shortcut" / "album").string(),
+         "midpics"},
+        {pictures, (work / "newvideo" / "song.mp3").string(),
+         (work / "newvideo" / "song.mp3").string(), "newvideo"},
+        {pictures, (work / "newpics" / ".." / "newvideo" / "song.mp3").string(),
+         (work / "newpics" / ".." / "newvideo" / "song.mp3").string(), "newvideo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pictures + " | " + c.music);
+        TempWorkFolder elsewhere;
+        JobEnvironment env = elsewhere.env();
+        env.currentDir = work.str();
+        RecordingStatus status;
+        const std::string before = snapshot(work.path());
+
+        EXPECT_FALSE(runJob({3, c.pictures, c.music, 1}, status, env));
+
+        EXPECT_EQ(snapshot(work.path()), before);
+        EXPECT_EQ(status.writes, firstRows(1));  // "清理文件残留~"
+        const std::string err = elsewhere.err.str();
+        EXPECT_NE(err.find(" " + c.refused + " is in the scratch folder " + work.str() + "/" +
+                           c.scratch + ","),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(status.reasons.size(), 1u);
+    }
+}
+
+// A folder that is only named like a scratch folder, elsewhere, is the user's own.
+TEST(JobDriver, APictureFolderNamedLikeAScratchFolderElsewhereIsUsed)
+{
+    TempWorkFolder work;
+    prepareJob(work);
+    for (const char* folder : {"album/midpics", "midpics2"}) {
+        fs::create_directories(work / folder);
+        writeSolidPicture(work / folder / "a.png", 8, 8, {0, 0, 255});
+        RecordingStatus status;
+        EXPECT_TRUE(runJob({2, (work / folder).string(), "", 1}, status, work.env()))
+            << work.err.str();
+        EXPECT_EQ(status.writes, fullStatusSequence(false)) << folder;
+    }
 }

@@ -1,5 +1,10 @@
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -35,14 +40,15 @@ protected:
         mainexe({videotime, pics.string(), "", colorx}, status, work.env());
     }
 
-    // A stand-in ffmpeg that runs mergeBody for the merge and writes "cut" for the cut;
-    // "$2" is the merge's first input, the silent video, and "$last" the file to write.
-    void writeStandInFfmpeg(const std::string& mergeBody)
+    // A stand-in ffmpeg that runs mergeBody for the merge and cutBody for the cut; "$2" is
+    // the merge's first input, the silent video, and "$last" the file to write.
+    void writeStandInFfmpeg(const std::string& mergeBody,
+                            const std::string& cutBody = "printf cut > \"$last\"")
     {
         const fs::path ffmpeg = work / "ffmpeg";
         std::ofstream(ffmpeg) << "#!/bin/sh\nfor last; do :; done\ncase \"$last\" in\n"
                               << "*/final.mp4) " << mergeBody << " ;;\n"
-                              << "*) printf cut > \"$last\" ;;\nesac\n";
+                              << "*) " << cutBody << " ;;\nesac\n";
         fs::permissions(ffmpeg, fs::perms::owner_all);
     }
 
@@ -165,13 +171,27 @@ TEST_F(Job, AnEmptyPictureFolderStopsBeforeAnyVideo)
     }
 }
 
+namespace {
+
+const std::string kFfmpeg = "/usr/bin/ffmpeg -nostdin -v error";
+
+// A merge by the system's ffmpeg of the silent video ("$2") and a second of tone, whose
+// file appears at "$last" all at once, as a merge leaves it: the video stream copied, the
+// sound as AAC.
+const std::string kMergeWithSound =
+    kFfmpeg +
+    " -i \"$2\" -f lavfi -i sine=duration=1 -map 0:v -map 1:a -c:v copy -c:a aac -f mp4"
+    " \"$last.part\" && mv \"$last.part\" \"$last\"";
+
+}  // namespace
+
 // With music: a stand-in ffmpeg in the working folder that writes its output file (its
 // last argument) at once, so that the job's waits see finished runs. Its merge copies the
-// silent video, as the real merge copies its stream.
+// silent video's stream and adds sound, as the real merge does.
 TEST_F(Job, WithMusicLeavesTheMergedVideoAloneAfterTheSoundtracksWaits)
 {
     addPictures();
-    writeStandInFfmpeg("cp \"$2\" \"$last\"");
+    writeStandInFfmpeg(kMergeWithSound);
     std::ofstream(work / "song.mp3") << "music";
 
     mainexe({3, pics.string(), (work / "song.mp3").string(), 1}, status, envAwaitingChildren());
@@ -183,6 +203,35 @@ TEST_F(Job, WithMusicLeavesTheMergedVideoAloneAfterTheSoundtracksWaits)
     // end steps.
     EXPECT_EQ(work.pauses, (std::vector<double>{1.0, 2.5, 1.0, 2.5, 4.0, 2.5, 2.5}));
     EXPECT_EQ(work.out.str(), "musicpath=" + (work / "song.mp3").string() + "\n");
+}
+
+// The merge writes a whole final.mp4 and then stays alive until it is ended: its file is
+// judged, not how it ended, and the job ends made, with final.mp4 alone.
+TEST_F(Job, AMergeThatStaysAliveAfterItsWholeFileIsEndedAndItsVideoKept)
+{
+    addPictures();
+    const fs::path pidFile = work / "merge.pid";
+    writeStandInFfmpeg(kFfmpeg + " \"$@\" && echo $$ > '" + pidFile.string() + "' && exec sleep 30",
+                       kFfmpeg + " -f lavfi -i sine=duration=4 -f mp3 \"$last\"");
+    std::ofstream(work / "song.mp3") << "music";
+    JobEnvironment env = work.env();
+    // Recorded pauses; the first merge interval lasts until the real merge has made its file.
+    env.pause = [record = env.pause, pidFile](double seconds) {
+        record(seconds);
+        for (int waited = 0; seconds == 4.0 && !fs::exists(pidFile) && waited < 3000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+
+    EXPECT_TRUE(runJob({3, pics.string(), (work / "song.mp3").string(), 1}, status, env))
+        << work.err.str();
+
+    EXPECT_EQ(status.writes, fullStatusSequence(true));
+    EXPECT_TRUE(status.reasons.empty()) << status.reasons.front();
+    EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"final.mp4"});
+    EXPECT_EQ(readVideo(work / "newvideo" / "final.mp4").frames, 75);
+    const pid_t merge = std::stoi(readAll(pidFile));
+    EXPECT_TRUE(kill(merge, 0) == -1 && errno == ESRCH) << "the merge " << merge << " still runs";
 }
 
 // The merge of a full disk: part of the video, no index, status 1.

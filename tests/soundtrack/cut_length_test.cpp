@@ -5,16 +5,22 @@
 
 #include "soundtrack/soundtrack.h"
 
-TEST(CutLength, IsOneSecondMoreThanTheVideoAsAUtcTimeOfDay)
+TEST(CutLength, IsOneSecondMoreThanTheVideoInWholeSeconds)
 {
     struct Case {
         int videotime;
         const char* expected;
     };
     const Case cases[] = {
-        {10, "00:00:11"},      {0, "00:00:01"},     {59, "00:01:00"},    {3599, "01:00:00"},
-        {86398, "23:59:59"},   {86399, "00:00:00"}, {89999, "01:00:00"}, {-1, "00:00:00"},
-        {INT_MAX, "03:14:08"},  // one second past INT_MAX, counted without overflow
+        {10, "11"},
+        {0, "1"},
+        {59, "60"},
+        {3599, "3600"},
+        {86398, "86399"},  // a day less one second
+        {86399, "86400"},  // a day: no wrap to zero at 24 hours
+        {89999, "90000"},  // 25 hours
+        {-1, "0"},
+        {INT_MAX, "2147483648"},  // one second past INT_MAX, counted without overflow
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cutLength(c.videotime), c.expected) << c.videotime;

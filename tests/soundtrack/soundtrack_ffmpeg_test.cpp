@@ -1,5 +1,6 @@
 // The stage with the system's real ffmpeg, on music and a silent video made here.
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,106 @@ INSTANTIATE_TEST_SUITE_P(
                     MusicCase{"WavIsCutAgainIntoMp3", "music.wav", 30, 11.0, kOneFrame},
                     MusicCase{"M4aIsCutAgainIntoMp3", "music.m4a", 30, 11.0, kOneFrame}),
     [](const testing::TestParamInfo<MusicCase>& info) { return std::string(info.param.name); });
+
+// A video of a day or more: the music is cut to the video's length plus one second, which
+// is longer than the music, so the whole music is kept; a length wrapped at 24 hours ("a
+// day and a second" as "00:00:02") would cut it short. FFmpeg takes the longest length too.
+TEST(SoundtrackLength, AVideoOfADayOrMoreKeepsTheWholeMusic)
+{
+    for (const int videotime : {86399, 86400, 89999, INT_MAX}) {
+        SCOPED_TRACE(videotime);
+        SoundtrackStage stage;
+        linkRealFfmpeg(stage.work);
+        const fs::path music = stage.work / "music.mp3";
+        makeMusic(music, 5);
+        makeSilentVideo(stage.videopath(), 2);
+        stage.onPause = [](double seconds) {
+            if (seconds == 4.0) {
+                waitForChildProcesses(kSystemFfmpeg);
+            }
+        };
+
+        EXPECT_EQ(stage.run(videotime, music.string()), SoundtrackOutcome::merged);
+
+        const auto audio = audioStreams(fs::path(stage.newvideodir()) / "final.mp4");
+        ASSERT_EQ(audio.size(), 1u);
+        EXPECT_NEAR(audio[0].seconds, 5.0, 0.15);  // see Mp3ShorterThanTheVideoIsNotRepeated
+    }
+}
+
+// The merge writes a whole final.mp4 with sound and then stays alive: the file counts, the
+// merge is ended, and final.mp4 is all that stays.
+TEST(SoundtrackLingering, AMergeThatStaysAliveAfterItsWholeFileCountsAndIsEnded)
+{
+    SoundtrackStage stage;
+    writeStandInFfmpeg(
+        stage.work, "exec " + kSystemFfmpeg + " -nostdin \"$@\"",
+        kSystemFfmpeg + " -nostdin \"$@\" && echo $$ > \"$pidfile\" && exec sleep 30");
+    const fs::path music = stage.work / "music.mp3";
+    makeMusic(music, 30);
+    makeSilentVideo(stage.videopath(), 10);
+    const std::string silentVideo = videoStreamMd5(stage.videopath());
+    // The first merge interval lasts until the real merge has written its whole file.
+    stage.onPause = [&](double seconds) {
+        if (seconds == 4.0) {
+            waitForPid(stage.work);
+        }
+    };
+
+    EXPECT_EQ(stage.run(10, music.string()), SoundtrackOutcome::merged);
+
+    const fs::path finalVideo = fs::path(stage.newvideodir()) / "final.mp4";
+    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"final.mp4"});
+    EXPECT_EQ(videoStreamMd5(finalVideo), silentVideo);
+    const auto audio = audioStreams(finalVideo);
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_NEAR(audio[0].seconds, 11.0, kOneFrame);
+    EXPECT_EQ(stage.status.writes,
+              (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加完成~"}));
+    EXPECT_EQ(stage.work.err.str(), "");
+    const pid_t merge = waitForPid(stage.work);
+    ASSERT_GT(merge, 0);
+    EXPECT_TRUE(processGone(merge));
+}
+
+// Paths are bytes: a working folder and a music file whose names are Latin-1, not UTF-8,
+// reach FFmpeg as they are.
+TEST(SoundtrackBytes, AWorkingFolderAndMusicNamedInBytesThatAreNoUtf8)
+{
+    TempWorkFolder work;
+    const fs::path folder = work / "caf\xe9";
+    const WorkFolders folders(folder.string());
+    fs::create_directories(folders.newvideodir);
+    linkRealFfmpeg(work);
+    fs::rename(work / "ffmpeg", folder / "ffmpeg");
+    // Made under plain names, since the helpers here pass their paths through QString.
+    const fs::path music = folder / "chanson d'\xe9t\xe9.mp3";
+    makeMusic(work / "music.mp3", 30);
+    fs::rename(work / "music.mp3", music);
+    makeSilentVideo(work / "silent.mp4", 10);
+    const std::string silentVideo = videoStreamMd5(work / "silent.mp4");
+    fs::rename(work / "silent.mp4", folders.videopath);
+    RecordingStatus status;
+    JobEnvironment env = work.env();
+    env.pause = [record = env.pause](double seconds) {
+        record(seconds);
+        if (seconds == 4.0) {
+            waitForChildProcesses(kSystemFfmpeg);
+        }
+    };
+
+    EXPECT_EQ(addSoundtrack(10, music.string(), folders, status, env), SoundtrackOutcome::merged)
+        << work.err.str();
+
+    EXPECT_EQ(entryNames(folders.newvideodir), std::vector<std::string>{"final.mp4"});
+    fs::rename(folders.finalvideopath, work / "final.mp4");
+    EXPECT_EQ(videoStreamMd5(work / "final.mp4"), silentVideo);
+    const auto audio = audioStreams(work / "final.mp4");
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_NEAR(audio[0].seconds, 11.0, kOneFrame);
+    EXPECT_EQ(status.writes,
+              (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加完成~"}));
+}
 
 namespace {
 

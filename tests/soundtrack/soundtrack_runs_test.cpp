@@ -22,9 +22,12 @@ namespace {
 
 const std::string kMusic = "/no such folder/我的 'best' \"歌\" 曲.mp3";
 const std::string kCutWrites = "printf cut > \"$out\"";
-// The stand-in's merge copies the silent video (its second argument): a whole video of the
-// silent video's frames, as a merge that copies the video stream leaves.
-const std::string kMergeWrites = "cp \"$2\" \"$out.part\" && mv \"$out.part\" \"$out\"";
+// The stand-in's merge leaves what a real one does: the silent video's frames with sound.
+const std::string& kMergeWrites = kMergeWithSound;
+// A merge that copies the silent video (its second argument) and adds no sound: a whole
+// video of the silent video's frames, yet no video with music.
+const std::string kMergeCopiesTheSilentVideo =
+    "cp \"$2\" \"$out.part\" && mv \"$out.part\" \"$out\"";
 const std::string kHangs = "echo $$ > \"$pidfile\"; exec sleep 30";
 const std::vector<double> kPausesOfQuickRuns{1.0, 2.5, 4.0, 2.5};
 
@@ -36,7 +39,7 @@ void writeSilentVideo(const SoundtrackStage& stage)
 std::vector<std::string> cutRun(const SoundtrackStage& stage, const std::string& codec)
 {
     const std::string cut = stage.newvideodir() + "/output.mp3";
-    return {"-i", kMusic, "-ss", "00:00:00", "-t", "00:00:11", "-acodec", codec, cut};
+    return {"-i", kMusic, "-ss", "00:00:00", "-t", "11", "-acodec", codec, cut};
 }
 
 std::vector<std::string> mergeRun(const SoundtrackStage& stage)
@@ -125,11 +128,12 @@ TEST(Soundtrack, AMergedFileEmptyAtTheFirstReadingIsWaitedFor)
     SoundtrackStage stage;
     writeStandInFfmpeg(stage.work, kCutWrites, ": > \"$out\"");
     writeSilentVideo(stage);
-    const std::string silentVideo = readAll(stage.videopath());
+    makeVideoWithSound(stage.videopath(), stage.work / "merged.mp4");
+    const std::string merged = readAll(stage.work / "merged.mp4");
     int mergeIntervals = 0;
     stage.onPause = [&](double seconds) {
         if (seconds == 4.0 && ++mergeIntervals == 1) {
-            fs::copy_file(stage.videopath(), stage.folders.finalvideopath,
+            fs::copy_file(stage.work / "merged.mp4", stage.folders.finalvideopath,
                           fs::copy_options::overwrite_existing);
         }
     };
@@ -137,17 +141,18 @@ TEST(Soundtrack, AMergedFileEmptyAtTheFirstReadingIsWaitedFor)
     EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::merged);
 
     EXPECT_EQ(stage.work.pauses, (std::vector<double>{1.0, 2.5, 4.0, 4.0, 2.5}));
-    EXPECT_EQ(readAll(stage.folders.finalvideopath), silentVideo);
+    EXPECT_EQ(readAll(stage.folders.finalvideopath), merged);
     EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"final.mp4"});
 }
 
-// Its video is whole, but the merge did not end by itself: what it wrote does not count.
+// The merge did not end by itself and its file, whole as a video, has no sound: it is
+// ended, and what it wrote does not count.
 TEST(Soundtrack, AMergeStillRunningIsEndedButNoOtherProcess)
 {
     SoundtrackStage stage;
     stage.onPause = nullptr;  // the other process below runs on
     writeStandInFfmpeg(stage.work, kCutWrites,
-                       "echo $$ > \"$pidfile\"; " + kMergeWrites + "; exec sleep 30");
+                       "echo $$ > \"$pidfile\"; " + kMergeCopiesTheSilentVideo + "; exec sleep 30");
     writeSilentVideo(stage);
     const std::string silentVideo = readAll(stage.videopath());
     // Another program's process of the same name, which a kill by name would reach.
@@ -160,8 +165,10 @@ TEST(Soundtrack, AMergeStillRunningIsEndedButNoOtherProcess)
     EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::failed);
 
     EXPECT_EQ(stage.work.pauses, kPausesOfQuickRuns);
-    expectTheSilentVideoKept(stage, silentVideo, "ffmpeg was still merging when it was ended",
-                             kMusic);
+    expectTheSilentVideoKept(
+        stage, silentVideo,
+        "ffmpeg was still merging when it was ended, and the video {final} has no audio stream",
+        kMusic);
     const pid_t merge = waitForPid(stage.work);
     ASSERT_GT(merge, 0);
     EXPECT_TRUE(processGone(merge));
@@ -169,6 +176,28 @@ TEST(Soundtrack, AMergeStillRunningIsEndedButNoOtherProcess)
     EXPECT_FALSE(processGone(static_cast<pid_t>(other.processId())));
     other.kill();
     other.waitForFinished();
+}
+
+// A merge that stays alive after writing a whole final.mp4 with sound: the file counts,
+// and the merge is ended.
+TEST(Soundtrack, AMergeStillRunningAfterAWholeFileWithSoundCountsAndIsEnded)
+{
+    SoundtrackStage stage;
+    stage.onPause = nullptr;  // the merge runs on until it is ended
+    writeStandInFfmpeg(stage.work, kCutWrites,
+                       kMergeWrites + " && echo $$ > \"$pidfile\" && exec sleep 30");
+    writeSilentVideo(stage);
+
+    EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::merged);
+
+    EXPECT_EQ(stage.work.pauses, kPausesOfQuickRuns);
+    EXPECT_EQ(stage.status.writes,
+              (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加完成~"}));
+    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"final.mp4"});
+    EXPECT_EQ(stage.work.err.str(), "");
+    const pid_t merge = waitForPid(stage.work);
+    ASSERT_GT(merge, 0);
+    EXPECT_TRUE(processGone(merge));
 }
 
 namespace {
@@ -233,6 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "the merge by ffmpeg exited with status 1"},
         FaultCase{"MergeIsEndedByASignal", kCutWrites, kMergeWrites + "; kill -9 $$",
                   kPausesOfQuickRuns, "the merge by ffmpeg was ended by a signal"},
+        FaultCase{"MergeExitsWithStatus0ButLeavesAVideoWithoutSound", kCutWrites,
+                  kMergeCopiesTheSilentVideo, kPausesOfQuickRuns,
+                  "the video {final} has no audio stream"},
         FaultCase{"MergeExitsWithStatus0AndAnEmptyFile", kCutWrites, ": > \"$out\"",
                   kPausesOfQuickRuns, "the video {final} is empty"},
         FaultCase{"MergeExitsWithStatus1AndNoFile",

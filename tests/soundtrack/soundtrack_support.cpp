@@ -106,6 +106,22 @@ void makeSilentVideo(const fs::path& file, int seconds)
     }
 }
 
+void makeVideoWithSound(const fs::path& silentVideo, const fs::path& file)
+{
+    const std::vector<std::string> tone = {"-f", "lavfi", "-i", "sine=duration=1"};
+    std::vector<std::string> arguments = {"-nostdin", "-v", "error", "-i", silentVideo.string()};
+    arguments.insert(arguments.end(), tone.begin(), tone.end());
+    for (const char* argument :
+         {"-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-f", "mp4"}) {
+        arguments.push_back(argument);
+    }
+    arguments.push_back(file.string());
+    runTool(kSystemFfmpeg, arguments);
+    if (!fs::exists(file)) {
+        throw std::runtime_error("cannot make the video with sound " + file.string());
+    }
+}
+
 std::string videoStreamMd5(const fs::path& file)
 {
     return runTool(kSystemFfmpeg, {"-v", "error", "-i", file.string(), "-map", "0:v", "-c", "copy",

@@ -61,6 +61,11 @@ void makeMusic(const std::filesystem::path& file, int seconds);
 // A silent video as the job writes it: DIVX at 25 frames per second, small frames.
 void makeSilentVideo(const std::filesystem::path& file, int seconds);
 
+// What a merge makes of the silent video: its video stream copied and a second of tone as
+// AAC, written to file.
+void makeVideoWithSound(const std::filesystem::path& silentVideo,
+                        const std::filesystem::path& file);
+
 // The MD5 of a file's video packets, copied as they are stored.
 std::string videoStreamMd5(const std::filesystem::path& file);
 
@@ -78,6 +83,14 @@ std::vector<AudioStream> audioStreams(const std::filesystem::path& file);
 // final.mp4. "$pidfile" names a file a body may write its PID to.
 void writeStandInFfmpeg(const TempWorkFolder& work, const std::string& cutBody,
                         const std::string& mergeBody);
+
+// A stand-in's merge body that leaves what a real merge leaves, a whole video with sound:
+// the system's ffmpeg copies the silent video's stream ("$2") and adds a second of tone as
+// AAC, and the file appears at "$out" all at once.
+inline const std::string kMergeWithSound =
+    kSystemFfmpeg +
+    " -nostdin -v error -i \"$2\" -f lavfi -i sine=duration=1 -map 0:v -map 1:a -c:v copy"
+    " -c:a aac -f mp4 \"$out.part\" && mv \"$out.part\" \"$out\"";
 
 // Each logged run's arguments, in order; empty when ffmpeg never ran.
 std::vector<std::vector<std::string>> loggedRuns(const TempWorkFolder& work);

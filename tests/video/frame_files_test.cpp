@@ -1,3 +1,5 @@
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -269,12 +271,48 @@ TEST_F(FrameFiles, TheDiskCheckCountsOnlyTheCopiesLinksStillNeed)
                                           refusingLink(std::errc::operation_not_permitted)),
                  std::runtime_error);
 
+    // 127 is glibc's answer for a file system it has no limit for (tmpfs, btrfs, ...).
     const long linkLimit = ::pathconf(newpics.c_str(), _PC_LINK_MAX);
-    if (linkLimit > 0) {
+    if (linkLimit > 0 && linkLimit != 127) {
         const long long moreThanFitAsCopiesAtTheLimit =
             static_cast<long long>((blocksFree + 1000) * static_cast<std::uintmax_t>(linkLimit));
         EXPECT_THROW(ensureSpaceForFrameFiles({{p, moreThanFitAsCopiesAtTheLimit}}, newpics),
                      std::runtime_error);
     }
+    EXPECT_TRUE(fs::is_empty(newpics));
+}
+
+// glibc's pathconf answers 127 links for a file system it has no table entry for (tmpfs,
+// btrfs, overlayfs, NFS, ZFS): that is no limit, and links count as links there. A picture
+// as large as a 64th of the free space, shown for more frames than 127 times a copy per 64th
+// would take, fits as links; a video whose folder entries alone do not fit is still refused.
+TEST(FrameFilesOnTmpfs, LinksCountAsLinksWhereTheLinkLimitIsUnknown)
+{
+    struct statfs shm {};
+    if (::statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC) {
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    }
+    ASSERT_EQ(::pathconf("/dev/shm", _PC_LINK_MAX), 127);
+    char name[] = "/dev/shm/vexilo-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    const fs::path folder = name;
+    struct Removal {
+        fs::path folder;
+        ~Removal() { fs::remove_all(folder); }
+    } removal{folder};
+    fs::create_directory(folder / "midpics");
+    fs::create_directory(folder / "newpics");
+    const std::string picture = (folder / "midpics" / "p.png").string();
+    const std::string newpics = (folder / "newpics").string();
+    const std::uintmax_t free = fs::space(newpics).available;
+    const std::uintmax_t size = free / 64;
+    writeBytes(picture, "");
+    fs::resize_file(picture, size);  // sparse: it takes no room on its own
+    const auto frames = static_cast<long long>(127 * (free / size + 2));
+
+    EXPECT_NO_THROW(ensureSpaceForFrameFiles({{picture, frames}}, newpics));
+    EXPECT_THROW(
+        ensureSpaceForFrameFiles({{picture, static_cast<long long>(free / 32 + 100'000)}}, newpics),
+        std::runtime_error);
     EXPECT_TRUE(fs::is_empty(newpics));
 }

@@ -1,11 +1,18 @@
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <map>
+#include <memory>
 #include <numeric>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "base/cancellation.h"
 #include "video/schedule.h"
 
 namespace {
@@ -126,6 +133,69 @@ TEST(SecondsPerPicture, TheLongestDurationIsDealtExactly)
     EXPECT_EQ(frameCount(makeFrameList(std::vector<std::string>(10, "p"),
                                        secondsPerPicture(10, INT_MAX, rng), fps)),
               25LL * INT_MAX);
+}
+
+// Durations whose extra seconds come near 2^26, 2^30 and 2^31 - 1, where a binomial draw of
+// int overflows inside libstdc++ and never returns (2 pictures, 2^30 + 2 seconds): each
+// schedule is made at once and adds up exactly.
+TEST(SecondsPerPicture, DurationsNearPowersOfTwoAreDealtAtOnceAndExactly)
+{
+    struct Schedule {
+        std::size_t pictures;
+        long long duration;
+        std::vector<int> seconds;
+        std::chrono::steady_clock::duration took;
+    };
+    std::vector<Schedule> schedules;
+    for (const std::size_t pictures : {std::size_t{2}, std::size_t{10}}) {
+        for (const long long power : {1LL << 26, 1LL << 30, 1LL << 31}) {
+            for (const long long offset : {-1LL, 0LL, 1LL, 2LL, 3LL, 10LL, 11LL}) {
+                schedules.push_back(
+                    {pictures, std::min<long long>(power + offset, INT_MAX), {}, {}});
+            }
+        }
+    }
+    // A draw that never returns cannot be stopped: the drawing runs on a thread of its own,
+    // and the test program ends, failing, when it has not finished in 10 s.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([&schedules, done] {
+        std::mt19937_64 rng(7);
+        for (Schedule& schedule : schedules) {
+            const auto started = std::chrono::steady_clock::now();
+            schedule.seconds =
+                secondsPerPicture(schedule.pictures, static_cast<int>(schedule.duration), rng);
+            schedule.took = std::chrono::steady_clock::now() - started;
+        }
+        done->set_value();
+    }).detach();
+    if (finished.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        std::fputs("the schedules were not made in 10 s: a draw hangs\n", stderr);
+        std::_Exit(1);
+    }
+
+    for (const Schedule& schedule : schedules) {
+        SCOPED_TRACE(std::to_string(schedule.pictures) + " pictures, " +
+                     std::to_string(schedule.duration) + " s");
+        EXPECT_LT(schedule.took, std::chrono::milliseconds(100));
+        ASSERT_EQ(schedule.seconds.size(), schedule.pictures);
+        EXPECT_EQ(total(schedule.seconds), schedule.duration);
+        EXPECT_GE(*std::min_element(schedule.seconds.begin(), schedule.seconds.end()), 1);
+        for (const int s : schedule.seconds) {
+            EXPECT_NEAR(s, double(schedule.duration) / double(schedule.pictures), 1e6);
+        }
+    }
+}
+
+TEST(SecondsPerPicture, AStopRequestEndsTheDrawing)
+{
+    std::mt19937_64 rng(8);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(secondsPerPicture(10, 1 << 30, rng, stop.get_token()), JobCancelled);
+    // No draw is needed for one picture, or for no more seconds than pictures.
+    EXPECT_EQ(secondsPerPicture(1, 40, rng, stop.get_token()), std::vector<int>{40});
+    EXPECT_EQ(secondsPerPicture(3, 2, rng, stop.get_token()), (std::vector<int>{1, 1}));
 }
 
 TEST(SecondsPerPicture, NoPictureForAPositiveDurationThrows)
