@@ -82,10 +82,6 @@ Environment:
         <translation>Work in your own working folder, made and prepared first: $VEXILO_WORKING_FOLDER, or ~/Vexilo when that is not set.</translation>
     </message>
     <message>
-        <source>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture.</source>
-        <translation>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture.</translation>
-    </message>
-    <message>
         <source>The video&apos;s length in whole seconds (with --pictures).</source>
         <translation>The video&apos;s length in whole seconds (with --pictures).</translation>
     </message>
@@ -156,6 +152,10 @@ Environment:
     <message>
         <source>vexilo: no ffmpeg found on the search path; music can be added once %1 exists</source>
         <translation>vexilo: no ffmpeg found on the search path; music can be added once %1 exists</translation>
+    </message>
+    <message>
+        <source>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture; hidden ones are passed over.</source>
+        <translation>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture; hidden ones are passed over.</translation>
     </message>
 </context>
 <context>
@@ -257,6 +257,10 @@ Environment:
     <message>
         <source>添加完成~</source>
         <translation>Music added</translation>
+    </message>
+    <message>
+        <source>另一个任务正在使用此文件夹~</source>
+        <translation>Another job is using this folder</translation>
     </message>
 </context>
 <context>

@@ -77,10 +77,6 @@ backpic.png，否则复制安装的模板进去；除非已有 ffmpeg，否则�
         <translation>在你自己的工作文件夹中工作，先创建并准备好它：$VEXILO_WORKING_FOLDER，未设置时为 ~/Vexilo。</translation>
     </message>
     <message>
-        <source>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture.</source>
-        <translation>不开窗口，把 &lt;folder&gt; 中的图片做成视频。文件夹中的每一项都必须是图片。</translation>
-    </message>
-    <message>
         <source>The video&apos;s length in whole seconds (with --pictures).</source>
         <translation>视频时长，整秒数（与 --pictures 一起用）。</translation>
     </message>
@@ -151,6 +147,10 @@ backpic.png，否则复制安装的模板进去；除非已有 ffmpeg，否则�
     <message>
         <source>vexilo: no ffmpeg found on the search path; music can be added once %1 exists</source>
         <translation>vexilo: 在搜索路径中找不到 ffmpeg；%1 存在后才能添加音乐</translation>
+    </message>
+    <message>
+        <source>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture; hidden ones are passed over.</source>
+        <translation>不打开窗口，用 &lt;folder&gt; 中的图片制作视频。文件夹中的每一项都必须是图片；隐藏的项会被跳过。</translation>
     </message>
 </context>
 <context>
@@ -252,6 +252,10 @@ backpic.png，否则复制安装的模板进去；除非已有 ffmpeg，否则�
     <message>
         <source>添加完成~</source>
         <translation>添加完成~</translation>
+    </message>
+    <message>
+        <source>另一个任务正在使用此文件夹~</source>
+        <translation>另一个任务正在使用此文件夹~</translation>
     </message>
 </context>
 <context>
