@@ -1,12 +1,15 @@
 #include <cstdio>
+#include <iostream>
 
 #include <QApplication>
 
+#include "app/argument_bytes.h"
 #include "app/console_job.h"
 #include "app/main_window.h"
 #include "app/start_options.h"
+#include "app/stop_signals.h"
+#include "app/window_loop.h"
 #include "app/working_folder.h"
-#include "base/job_environment.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ bool enterChosenFolder(const StartOptions& options)
     return !options.workingFolder || enterWorkingFolder(*options.workingFolder);
 }
 
-int runWindow(int& argc, char** argv, const StartOptions& options)
+int runWindow(int& argc, char** argv, const StartOptions& options, StopSignals& stopSignals)
 {
     if (!displayKnown()) {
         std::fputs(
@@ -43,8 +46,7 @@ int runWindow(int& argc, char** argv, const StartOptions& options)
         return 1;
     }
     MainWindow window;
-    window.show();
-    return app.exec();
+    return runWindowLoop(window, stopSignals);
 }
 
 }  // namespace
@@ -52,22 +54,25 @@ int runWindow(int& argc, char** argv, const StartOptions& options)
 int main(int argc, char* argv[])
 {
     nameProgram();
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
-    const StartOptions options =
-        parseStartOptions(arguments, QProcessEnvironment::systemEnvironment());
+    // Before any thread starts, so that no signal finds the program without its handler.
+    StopSignals stopSignals;
+    // The paths keep the bytes of argv, valid UTF-8 or not.
+    const StartOptions options = parseStartOptions(decodeArguments(argc, argv), startEnvironment());
     if (options.action == StartOptions::Action::window) {
-        return runWindow(argc, argv, options);
+        return runWindow(argc, argv, options, stopSignals);
     }
     // Everything else runs without a display.
     QCoreApplication app(argc, argv);
     if (options.action != StartOptions::Action::job) {
         return answerStartOptions(options);
     }
+    // The inputs are checked before the working folder is made or anything in it is touched.
+    if (const std::string fault = jobInputFault(options.job); !fault.empty()) {
+        std::cerr << "vexilo: " << fault << std::endl;
+        return 2;
+    }
     if (!enterChosenFolder(options)) {
         return 1;
     }
-    return runConsoleJob(options.job, productEnvironment({}));
+    return runConsoleJobUntilSignalled(options.job, stopSignals);
 }
