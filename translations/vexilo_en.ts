@@ -14,58 +14,6 @@
 </translation>
     </message>
     <message>
-        <source>Turns a folder of pictures into a slideshow video.
-
-Without --pictures it opens the window. The working folder holds the template
-backpic.png (its width and height set the frame size: portrait as it is, landscape
-turned on its side), the ffmpeg program that adds the music, and the folders a job
-makes; the video lands in its newvideo folder (finalcut.mp4 without music,
-final.mp4 with music).
-
-The working folder is the folder the program starts in, taken as it is. With
---working-folder or --user-folder the program works in that folder instead, made
-if it is missing and prepared: the installed template is copied in unless a
-backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
-is there. The menu entry starts the program with --user-folder.
-
-With --pictures and --seconds it runs one job without the window and without a
-display: each status text and the progress are printed as lines on standard
-output, the reason a job stopped on standard error.
-
-Exit status: 0 when the video was made; 1 when the job stopped, when its music
-could not be added (the video without music is kept) or when the working folder
-could not be prepared; 2 for a faulty command line.
-
-Environment:
-  VEXILO_WORKING_FOLDER          the working folder of --user-folder
-                                 (default: ~/Vexilo)</source>
-        <translation>Turns a folder of pictures into a slideshow video.
-
-Without --pictures it opens the window. The working folder holds the template
-backpic.png (its width and height set the frame size: portrait as it is, landscape
-turned on its side), the ffmpeg program that adds the music, and the folders a job
-makes; the video lands in its newvideo folder (finalcut.mp4 without music,
-final.mp4 with music).
-
-The working folder is the folder the program starts in, taken as it is. With
---working-folder or --user-folder the program works in that folder instead, made
-if it is missing and prepared: the installed template is copied in unless a
-backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
-is there. The menu entry starts the program with --user-folder.
-
-With --pictures and --seconds it runs one job without the window and without a
-display: each status text and the progress are printed as lines on standard
-output, the reason a job stopped on standard error.
-
-Exit status: 0 when the video was made; 1 when the job stopped, when its music
-could not be added (the video without music is kept) or when the working folder
-could not be prepared; 2 for a faulty command line.
-
-Environment:
-  VEXILO_WORKING_FOLDER          the working folder of --user-folder
-                                 (default: ~/Vexilo)</translation>
-    </message>
-    <message>
         <source>Show this help and exit.</source>
         <translation>Show this help and exit.</translation>
     </message>
@@ -80,10 +28,6 @@ Environment:
     <message>
         <source>Work in your own working folder, made and prepared first: $VEXILO_WORKING_FOLDER, or ~/Vexilo when that is not set.</source>
         <translation>Work in your own working folder, made and prepared first: $VEXILO_WORKING_FOLDER, or ~/Vexilo when that is not set.</translation>
-    </message>
-    <message>
-        <source>The video&apos;s length in whole seconds (with --pictures).</source>
-        <translation>The video&apos;s length in whole seconds (with --pictures).</translation>
     </message>
     <message>
         <source>A portrait video, the template&apos;s size (with --pictures).</source>
@@ -156,6 +100,80 @@ Environment:
     <message>
         <source>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture; hidden ones are passed over.</source>
         <translation>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture; hidden ones are passed over.</translation>
+    </message>
+    <message>
+        <source>vexilo: the job was stopped by %1</source>
+        <translation>vexilo: the job was stopped by %1</translation>
+    </message>
+    <message>
+        <source>Turns a folder of pictures into a slideshow video.
+
+Without --pictures it opens the window. The working folder holds the template
+backpic.png (its width and height set the frame size: portrait as it is, landscape
+turned on its side), the ffmpeg program that adds the music, and the folders a job
+makes; the video lands in its newvideo folder (finalcut.mp4 without music,
+final.mp4 with music).
+
+The working folder is the folder the program starts in, taken as it is. With
+--working-folder or --user-folder the program works in that folder instead, made
+if it is missing and prepared: the installed template is copied in unless a
+backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
+is there. The menu entry starts the program with --user-folder.
+
+With --pictures and --seconds it runs one job without the window and without a
+display: each status text and the progress are printed as lines on standard
+output, the reason a job stopped on standard error. The picture folder and the
+music file are checked before anything is touched. When the video is made, the
+last line on standard output is its path. SIGTERM, SIGINT or SIGHUP stops a job
+as closing the window does.
+
+Exit status: 0 when the video was made; 1 when the job stopped, when its music
+could not be added (the video without music is kept) or when the working folder
+could not be prepared or holds no backpic.png; 2 for a faulty command line, a
+picture folder or music file that cannot be read; 128 + the signal&apos;s number when
+a signal stopped the program.
+
+Environment:
+  VEXILO_WORKING_FOLDER          the working folder of --user-folder
+                                 (default: ~/Vexilo)</source>
+        <translation>Turns a folder of pictures into a slideshow video.
+
+Without --pictures it opens the window. The working folder holds the template
+backpic.png (its width and height set the frame size: portrait as it is, landscape
+turned on its side), the ffmpeg program that adds the music, and the folders a job
+makes; the video lands in its newvideo folder (finalcut.mp4 without music,
+final.mp4 with music).
+
+The working folder is the folder the program starts in, taken as it is. With
+--working-folder or --user-folder the program works in that folder instead, made
+if it is missing and prepared: the installed template is copied in unless a
+backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
+is there. The menu entry starts the program with --user-folder.
+
+With --pictures and --seconds it runs one job without the window and without a
+display: each status text and the progress are printed as lines on standard
+output, the reason a job stopped on standard error. The picture folder and the
+music file are checked before anything is touched. When the video is made, the
+last line on standard output is its path. SIGTERM, SIGINT or SIGHUP stops a job
+as closing the window does.
+
+Exit status: 0 when the video was made; 1 when the job stopped, when its music
+could not be added (the video without music is kept) or when the working folder
+could not be prepared or holds no backpic.png; 2 for a faulty command line, a
+picture folder or music file that cannot be read; 128 + the signal&apos;s number when
+a signal stopped the program.
+
+Environment:
+  VEXILO_WORKING_FOLDER          the working folder of --user-folder
+                                 (default: ~/Vexilo)</translation>
+    </message>
+    <message>
+        <source>The video&apos;s length in whole seconds, 1 or more (with --pictures).</source>
+        <translation>The video&apos;s length in whole seconds, 1 or more (with --pictures).</translation>
+    </message>
+    <message>
+        <source>--seconds takes a length of 1 second or more, not &apos;%1&apos;.</source>
+        <translation>--seconds takes a length of 1 second or more, not &apos;%1&apos;.</translation>
     </message>
 </context>
 <context>
@@ -304,6 +322,18 @@ Environment:
     <message>
         <source>请按步骤开始~</source>
         <translation>Follow the steps to begin</translation>
+    </message>
+    <message>
+        <source>视频保存在:</source>
+        <translation>Videos are saved in:</translation>
+    </message>
+    <message>
+        <source>点击打开文件夹</source>
+        <translation>Click to open the folder</translation>
+    </message>
+    <message>
+        <source>请输入视频时间(秒)~</source>
+        <translation>Please enter the length in seconds</translation>
     </message>
 </context>
 </TS>

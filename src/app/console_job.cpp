@@ -1,13 +1,18 @@
 #include "app/console_job.h"
 
+#include <filesystem>
 #include <ostream>
+#include <thread>
 
 #include <QCoreApplication>
 
 #include "app/status_text.h"
+#include "app/stop_signals.h"
 #include "base/status_channel.h"
 #include "base/work_folders.h"
 #include "job/job_driver.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,10 +37,25 @@ private:
     bool reasonGiven_ = false;
 };
 
+bool templatePresent(const WorkFolders& folders)
+{
+    std::error_code error;
+    return fs::exists(fs::status(folders.backpic, error));
+}
+
 }  // namespace
 
 int runConsoleJob(const JobRequest& request, const JobEnvironment& env)
 {
+    const WorkFolders folders(ospath(env.currentDir));
+    if (!templatePresent(folders)) {
+        *env.err << "vexilo: " << env.currentDir
+                 << " is no prepared working folder: it holds no backpic.png. Run vexilo with "
+                    "--user-folder or --working-folder FOLDER to work in a prepared folder, or "
+                    "put a template picture here as backpic.png."
+                 << std::endl;
+        return 1;
+    }
     ConsoleStatus status(*env.out);
     if (!runJob(request, status, env)) {
         return 1;
@@ -45,8 +65,33 @@ int runConsoleJob(const JobRequest& request, const JobEnvironment& env)
         *env.err << QCoreApplication::translate("CommandLine",
                                                 "vexilo: the video was made without its music:")
                         .toStdString()
-                 << ' ' << WorkFolders(ospath(env.currentDir)).videopath << std::endl;
+                 << ' ' << folders.videopath << std::endl;
         return 1;
     }
+    *env.out << (request.musicpath.empty() ? folders.videopath : folders.finalvideopath)
+             << std::endl;
     return 0;
+}
+
+int runConsoleJobUntilSignalled(const JobRequest& request, StopSignals& stopSignals)
+{
+    std::stop_source stop;
+    std::thread watcher([&] {
+        if (stopSignals.wait() != 0) {
+            stop.request_stop();
+        }
+    });
+    const int exitCode = runConsoleJob(request, productEnvironment(stop.get_token()));
+    stopSignals.wake();
+    watcher.join();
+    // A signal that came after the job's last step has stopped nothing: the video is made.
+    if (stop.stop_requested() && exitCode != 0) {
+        const int signal = StopSignals::received();
+        std::cerr << QCoreApplication::translate("CommandLine", "vexilo: the job was stopped by %1")
+                         .arg(QString::fromLatin1(signalName(signal)))
+                         .toStdString()
+                  << std::endl;
+        return 128 + signal;
+    }
+    return exitCode;
 }

@@ -9,3 +9,6 @@
 // decimal point or an exponent is truncated toward zero; blanks around the number are
 // ignored. Anything else, and any number outside the range of int, gives nothing.
 std::optional<int> readDuration(const QString& text);
+
+// The shortest video a job makes, in seconds: a shorter duration starts no job.
+inline constexpr int kShortestVideo = 1;

@@ -1,13 +1,16 @@
 #include <cstdio>
+#include <iostream>
 
 #include <QApplication>
 
+#include "app/argument_bytes.h"
 #include "app/console_job.h"
 #include "app/main_window.h"
 #include "app/start_options.h"
+#include "app/stop_signals.h"
 #include "app/translations.h"
+#include "app/window_loop.h"
 #include "app/working_folder.h"
-#include "base/job_environment.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ bool enterChosenFolder(const StartOptions& options)
     return !options.workingFolder || enterWorkingFolder(*options.workingFolder);
 }
 
-int runWindow(int& argc, char** argv, const StartOptions& options)
+int runWindow(int& argc, char** argv, const StartOptions& options, StopSignals& stopSignals)
 {
     if (!displayKnown()) {
         const QCoreApplication app(argc, argv);
@@ -50,8 +53,7 @@ int runWindow(int& argc, char** argv, const StartOptions& options)
         return 1;
     }
     MainWindow window;
-    window.show();
-    return app.exec();
+    return runWindowLoop(window, stopSignals);
 }
 
 }  // namespace
@@ -59,16 +61,16 @@ int runWindow(int& argc, char** argv, const StartOptions& options)
 int main(int argc, char* argv[])
 {
     nameProgram();
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Before any thread starts, so that no signal finds the program without its handler.
+    StopSignals stopSignals;
+    // The paths keep the bytes of argv, valid UTF-8 or not.
+    const QStringList arguments = decodeArguments(argc, argv);
+    const QProcessEnvironment environment = startEnvironment();
     // The window needs an application object of its own kind, so the arguments are read
     // before there is one; that reading is taken as it is only for the window.
     const StartOptions forTheWindow = parseStartOptions(arguments, environment);
     if (forTheWindow.action == StartOptions::Action::window) {
-        return runWindow(argc, argv, forTheWindow);
+        return runWindow(argc, argv, forTheWindow, stopSignals);
     }
     // Everything else runs without a display. The arguments are read again once the user's
     // language is installed, so that a fault is told in it.
@@ -78,8 +80,13 @@ int main(int argc, char* argv[])
     if (options.action != StartOptions::Action::job) {
         return answerStartOptions(options);
     }
+    // The inputs are checked before the working folder is made or anything in it is touched.
+    if (const std::string fault = jobInputFault(options.job); !fault.empty()) {
+        std::cerr << "vexilo: " << fault << std::endl;
+        return 2;
+    }
     if (!enterChosenFolder(options)) {
         return 1;
     }
-    return runConsoleJob(options.job, productEnvironment({}));
+    return runConsoleJobUntilSignalled(options.job, stopSignals);
 }

@@ -1,16 +1,26 @@
 #include "app/main_window.h"
 
 #include <optional>
+#include <system_error>
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QUrl>
 
 #include "app/duration_text.h"
+#include "base/work_folders.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,6 +33,28 @@ void showPath(QListWidget* list, const QString& path)
     }
 }
 
+// A path's bytes as a text to show or to open; the file system's own decoding.
+QString shownPath(const fs::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+// The path as people write it: a path inside the home folder starts with "~".
+QString shortPath(const std::string& path)
+{
+    const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+    if (home.size() > 1 && path.starts_with(home + "/")) {
+        return QStringLiteral("~") + shownPath(path.substr(home.size()));
+    }
+    return shownPath(path);
+}
+
+bool isFolder(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(JobFunction job, QWidget* parent)
@@ -30,6 +62,7 @@ MainWindow::MainWindow(JobFunction job, QWidget* parent)
       widgets_(buildWidgets(this)),
       chooseFolder_([](QWidget* owner) { return QFileDialog::getExistingDirectory(owner); }),
       chooseMusic_([](QWidget* owner) { return QFileDialog::getOpenFileName(owner); }),
+      openFolder_([](const QUrl& folder) { QDesktopServices::openUrl(folder); }),
       runner_(std::move(job), {widgets_.p1, widgets_.lp1, widgets_.lalert})
 {
     setWindowTitle(QStringLiteral("Vexilo"));
@@ -37,6 +70,46 @@ MainWindow::MainWindow(JobFunction job, QWidget* parent)
     connect(widgets_.b8, &QPushButton::clicked, this, &MainWindow::mcselectfile);
     connect(widgets_.b2, &QPushButton::clicked, this, &MainWindow::startClick);
     connect(&runner_, &JobRunner::ended, this, [this] { widgets_.b2->setEnabled(true); });
+    widgets_.l0->installEventFilter(this);
+    std::error_code error;
+    setWorkingFolder(fs::current_path(error));
+}
+
+void MainWindow::setWorkingFolder(const fs::path& folder)
+{
+    workingFolder_ = folder;
+    // The path as the job forms it (base/work_folders), short, and elided in its middle to the
+    // width of the list box below, so that the label never widens the window; the tooltip has
+    // it whole.
+    const std::string videoFolder = WorkFolders(ospath(workingFolder_.string())).newvideodir;
+    const QString prefix = QCoreApplication::translate("Window", "视频保存在:");
+    const QFontMetrics metrics = widgets_.l0->fontMetrics();
+    const int room = widgets_.ls1->width() - metrics.horizontalAdvance(prefix);
+    widgets_.l0->setText(prefix +
+                         metrics.elidedText(shortPath(videoFolder), Qt::ElideMiddle, room));
+    widgets_.l0->setToolTip(shownPath(videoFolder) + QStringLiteral("\n") +
+                            QCoreApplication::translate("Window", "点击打开文件夹"));
+}
+
+void MainWindow::openWorkingFolder()
+{
+    // The video's folder once a job has made it, before that the working folder it will be in.
+    const fs::path videoFolder = WorkFolders(ospath(workingFolder_.string())).newvideodir;
+    openFolder_(
+        QUrl::fromLocalFile(shownPath(isFolder(videoFolder) ? videoFolder : workingFolder_)));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == widgets_.l0 && event->type() == QEvent::MouseButtonRelease) {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        if (release->button() == Qt::LeftButton &&
+            widgets_.l0->rect().contains(release->position().toPoint())) {
+            openWorkingFolder();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 MainWindow::~MainWindow()
@@ -61,13 +134,18 @@ void MainWindow::startClick()
     if (runner_.busy()) {
         return;
     }
-    // A duration that cannot be read ends the click before any other input is read.
+    // A duration that cannot be read, or is shorter than a second, ends the click before any
+    // other input is read, and the status asks for the length.
     const std::optional<int> videotime = readDuration(widgets_.e1->text());
-    if (!videotime) {
+    if (!videotime || *videotime < kShortestVideo) {
+        widgets_.lalert->setText(QCoreApplication::translate("Window", "请输入视频时间(秒)~"));
+        widgets_.lalert->setToolTip({});  // the reason belongs to the job before
         return;
     }
-    starting(JobRequest{*videotime, inpath_list_.toStdString(), musicpath_.toStdString(),
-                        widgets_.colorx->checkedId()});
+    // The chooser shows only names the file system's decoding could read, so the bytes of its
+    // answer are the path's own.
+    starting(JobRequest{*videotime, QFile::encodeName(inpath_list_).toStdString(),
+                        QFile::encodeName(musicpath_).toStdString(), widgets_.colorx->checkedId()});
 }
 
 void MainWindow::starting(const JobRequest& request)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 #include <QSize>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include "app/job_runner.h"
@@ -11,7 +13,9 @@
 #include "job/job_request.h"
 
 // The program's one window: collects the inputs of a job, starts the job on a thread of its
-// own at the start click and shows its status. Runs on the window thread only.
+// own at the start click and shows its status. Its top label shows where the video lands in
+// the working folder (at first the current directory) and opens that folder when clicked.
+// Runs on the window thread only.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +28,17 @@ public:
     // Replace the system's folder and file choosers (tests).
     void setFolderChooser(Chooser chooser) { chooseFolder_ = std::move(chooser); }
     void setMusicChooser(Chooser chooser) { chooseMusic_ = std::move(chooser); }
+
+    // Opens a folder in the file manager; QDesktopServices::openUrl unless replaced (tests).
+    using FolderOpener = std::function<void(const QUrl& folder)>;
+    void setFolderOpener(FolderOpener opener) { openFolder_ = std::move(opener); }
+
+    // The working folder the top label shows. Taken from the current directory at first.
+    void setWorkingFolder(const std::filesystem::path& folder);
+
+    // The command of a click on the top label: opens the working folder's newvideo folder,
+    // or the working folder while there is no newvideo.
+    void openWorkingFolder();
 
     bool busy() const { return runner_.busy(); }
 
@@ -38,6 +53,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -46,6 +62,8 @@ private:
     QString musicpath_;    // the chosen music file, or empty
     Chooser chooseFolder_;
     Chooser chooseMusic_;
+    FolderOpener openFolder_;
+    std::filesystem::path workingFolder_;
     JobRunner runner_;  // after the widgets it shows the status on
     // The size the window last took by itself; a window of another size was sized by the user.
     QSize fittedSize_;

@@ -1,10 +1,18 @@
 #include "app/start_options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <iostream>
+#include <system_error>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+
+#include "app/argument_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -40,11 +48,16 @@ const char* const kDescription = QT_TRANSLATE_NOOP(
     "\n"
     "With --pictures and --seconds it runs one job without the window and without a\n"
     "display: each status text and the progress are printed as lines on standard\n"
-    "output, the reason a job stopped on standard error.\n"
+    "output, the reason a job stopped on standard error. The picture folder and the\n"
+    "music file are checked before anything is touched. When the video is made, the\n"
+    "last line on standard output is its path. SIGTERM, SIGINT or SIGHUP stops a job\n"
+    "as closing the window does.\n"
     "\n"
     "Exit status: 0 when the video was made; 1 when the job stopped, when its music\n"
     "could not be added (the video without music is kept) or when the working folder\n"
-    "could not be prepared; 2 for a faulty command line.\n"
+    "could not be prepared or holds no backpic.png; 2 for a faulty command line, a\n"
+    "picture folder or music file that cannot be read; 128 + the signal's number when\n"
+    "a signal stopped the program.\n"
     "\n"
     "Environment:\n"
     "  VEXILO_WORKING_FOLDER          the working folder of --user-folder\n"
@@ -84,8 +97,8 @@ void describeOptions(QCommandLineParser& parser)
              "entry of the folder must be a picture; hidden ones are passed over."),
          QStringLiteral("folder")},
         {kSeconds,
-         QCoreApplication::translate("CommandLine",
-                                     "The video's length in whole seconds (with --pictures)."),
+         QCoreApplication::translate(
+             "CommandLine", "The video's length in whole seconds, 1 or more (with --pictures)."),
          QStringLiteral("seconds")},
         {kPortrait, QCoreApplication::translate(
                         "CommandLine", "A portrait video, the template's size (with --pictures).")},
@@ -104,13 +117,56 @@ StartOptions faultOf(const QString& text)
 {
     StartOptions options;
     options.action = StartOptions::Action::fault;
-    options.fault = text.toStdString();
+    options.fault = encodeArgument(text);
     return options;
 }
 
+// The path's bytes as given (see app/argument_bytes.h), made absolute.
 fs::path absolutePath(const QString& path)
 {
-    return fs::absolute(path.toStdString());
+    return fs::absolute(encodeArgument(path));
+}
+
+std::string systemReason(int error)
+{
+    return std::make_error_code(static_cast<std::errc>(error)).message();
+}
+
+std::string pictureFolderFault(const std::string& folder)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(folder, error);
+    if (error) {
+        return "--pictures " + folder + ": " + error.message();
+    }
+    if (!fs::is_directory(status)) {
+        return "--pictures " + folder + ": not a folder";
+    }
+    if (::access(folder.c_str(), R_OK | X_OK) != 0) {
+        return "--pictures " + folder + ": " + systemReason(errno);
+    }
+    return {};
+}
+
+std::string musicFileFault(const std::string& file)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (error) {
+        return "--music " + file + ": " + error.message();
+    }
+    if (fs::is_directory(status)) {
+        return "--music " + file + ": a folder, not a file";
+    }
+    if (!fs::is_regular_file(status)) {
+        return "--music " + file + ": not a regular file";
+    }
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return "--music " + file + ": " + systemReason(errno);
+    }
+    ::close(descriptor);
+    return {};
 }
 
 }  // namespace
@@ -119,6 +175,17 @@ void nameProgram()
 {
     QCoreApplication::setApplicationName(QStringLiteral("vexilo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VEXILO_VERSION));
+}
+
+QProcessEnvironment startEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", kUserFolderVariable}) {
+        if (const char* value = std::getenv(name)) {
+            environment.insert(QString::fromLatin1(name), decodeArgument(value));
+        }
+    }
+    return environment;
 }
 
 fs::path userWorkingFolder(const QProcessEnvironment& environment)
@@ -131,7 +198,7 @@ fs::path userWorkingFolder(const QProcessEnvironment& environment)
     if (home.isEmpty()) {
         home = QDir::homePath();
     }
-    return fs::path(home.toStdString()) / "Vexilo";
+    return fs::path(encodeArgument(home)) / "Vexilo";
 }
 
 StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvironment& environment)
@@ -189,6 +256,11 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
                            "CommandLine", "--seconds takes a whole number of seconds, not '%1'.")
                            .arg(parser.value(kSeconds)));
     }
+    if (seconds < 1) {
+        return faultOf(QCoreApplication::translate(
+                           "CommandLine", "--seconds takes a length of 1 second or more, not '%1'.")
+                           .arg(parser.value(kSeconds)));
+    }
     if (parser.isSet(kPortrait) && parser.isSet(kLandscape)) {
         return faultOf(QCoreApplication::translate("CommandLine",
                                                    "Give --portrait or --landscape, not both."));
@@ -205,6 +277,15 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
     }
     options.job.colorx = parser.isSet(kPortrait) ? 1 : 0;
     return options;
+}
+
+std::string jobInputFault(const JobRequest& job)
+{
+    std::string fault = pictureFolderFault(job.orpicsdir);
+    if (fault.empty() && !job.musicpath.empty()) {
+        fault = musicFileFault(job.musicpath);
+    }
+    return fault;
 }
 
 int answerStartOptions(const StartOptions& options)

@@ -23,13 +23,26 @@ struct StartOptions {
 // Gives the program its name and version, for --version and the window system. Call first.
 void nameProgram();
 
-// Reads the program's arguments (the first is the program itself); needs no application
-// object. environment gives the per-user working folder of --user-folder.
+// Reads the program's arguments (the first is the program itself), as decodeArguments
+// (app/argument_bytes.h) gives them, so that the paths of the options keep the bytes of argv;
+// needs no application object. environment gives the per-user working folder of
+// --user-folder. A job's paths are made absolute against the current directory; nothing is
+// checked on the disk.
 StartOptions parseStartOptions(const QStringList& arguments,
                                const QProcessEnvironment& environment);
 
+// The system's environment for parseStartOptions, with the folders it reads (HOME and
+// VEXILO_WORKING_FOLDER) decoded as decodeArguments decodes arguments, so that they keep
+// their bytes too.
+QProcessEnvironment startEnvironment();
+
 // The per-user working folder: $VEXILO_WORKING_FOLDER when set, otherwise ~/Vexilo.
 std::filesystem::path userWorkingFolder(const QProcessEnvironment& environment);
+
+// Why the job's inputs cannot be used, or an empty text: the picture folder must be a folder
+// that can be listed and entered, the music (when given) a regular file that can be read.
+// Reads the disk and changes nothing.
+std::string jobInputFault(const JobRequest& job);
 
 // Answers --help and --version on standard output and a faulty command line on standard
 // error, and returns the exit code: 0, or 2 for a fault. Needs an application object.

@@ -7,7 +7,7 @@
 class QTranslator;
 
 // The language the program speaks. The window's and the status lines' source texts are the
-// design's Chinese and the command line's are English; each language has one translation file
+// original Chinese and the command line's are English; each language has one translation file
 // that carries every text into it (vexilo_zh_CN.qm, vexilo_en.qm), so exactly one is loaded.
 enum class Language { chinese, english };
 

@@ -14,10 +14,6 @@
 #include "app/widget_sizes.h"
 #include "base/status_channel.h"
 
-#ifndef VEXILO_QQ_GROUP
-#error "VEXILO_QQ_GROUP must name the chat group shown at the top of the window"
-#endif
-
 namespace {
 
 constexpr int kSystemFontSize = 11;
@@ -73,9 +69,9 @@ QListWidget* makeListBox(QWidget* window, const char* name)
 
 void makeWidgets(QWidget* window, WindowWidgets& w)
 {
-    w.l0 = makeColouredLabel(window, "l0",
-                             QStringLiteral("更多软件请加QQ群:") + QStringLiteral(VEXILO_QQ_GROUP),
-                             Qt::blue);
+    // The working folder's text is the window's to set.
+    w.l0 = makeColouredLabel(window, "l0", QString(), Qt::blue);
+    w.l0->setCursor(Qt::PointingHandCursor);
     w.l01 = makeColouredLabel(window, "l01", QCoreApplication::translate("Window", "图片文件夹名"),
                               Qt::blue);
     w.l02 = makeColouredLabel(window, "l02", QCoreApplication::translate("Window", "背景音乐名"),

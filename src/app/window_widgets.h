@@ -34,6 +34,7 @@ struct WindowWidgets {
 };
 
 // Makes the widgets on window, in their order of making (a widget made later lies on top of
-// one made earlier where they overlap), with their initial texts, and places them on a grid
-// in the window's top-left corner. Connects nothing.
+// one made earlier where they overlap), with their initial texts (l0's, the working folder,
+// is left to the window), and places them on a grid in the window's top-left corner.
+// Connects nothing.
 WindowWidgets buildWidgets(QWidget* window);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStandardPaths>
 
 #include "base/work_folders.h"
@@ -67,10 +68,11 @@ void prepareWorkingFolder(const fs::path& folder, const WorkingFolderSupplies& s
 
 WorkingFolderSupplies installedSupplies()
 {
-    const fs::path program = QCoreApplication::applicationDirPath().toStdString();
+    const fs::path program =
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     return {(program / VEXILO_DATA_FROM_PROGRAM / "backpic.png").lexically_normal(),
-            ffmpeg.toStdString()};
+            QFile::encodeName(ffmpeg).toStdString()};
 }
 
 bool enterWorkingFolder(const fs::path& folder)

@@ -1,22 +1,29 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "gui_wait.h"
+#include "support/temp_work_folder.h"
 #include "window_children.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -34,7 +41,6 @@ TEST(MainWindowAtStart, ShowsTheInitialTextsAndValues)
     EXPECT_EQ(window.windowTitle(), "Vexilo");
 
     const std::vector<TextCase> texts = {
-        {"l0", QStringLiteral("更多软件请加QQ群:") + QStringLiteral(VEXILO_QQ_GROUP)},
         {"l01", QStringLiteral("图片文件夹名")},
         {"l02", QStringLiteral("背景音乐名")},
         {"l1", QStringLiteral("   2.输入视频时间(秒):")},
@@ -60,6 +66,13 @@ TEST(MainWindowAtStart, ShowsTheInitialTextsAndValues)
             EXPECT_TRUE(button->isEnabled()) << c.name;
         }
     }
+
+    // The top label tells where the video lands: newvideo in the current directory.
+    const auto* l0 = child<QLabel>(window, "l0");
+    EXPECT_TRUE(l0->text().startsWith(QStringLiteral("视频保存在:"))) << l0->text().toStdString();
+    EXPECT_TRUE(l0->toolTip().startsWith(
+        QString::fromStdString((fs::current_path() / "newvideo").string() + "\n")))
+        << l0->toolTip().toStdString();
 
     EXPECT_EQ(child<QListWidget>(window, "ls1")->count(), 0);
     EXPECT_EQ(child<QListWidget>(window, "ls2")->count(), 0);
@@ -105,6 +118,90 @@ TEST(MainWindowAtStart, HaveTheirColoursAndFonts)
         EXPECT_EQ(font.family(), family) << name;
         EXPECT_EQ(font.pointSize(), size) << name;
     }
+}
+
+// Presses and releases the left mouse button in the middle of the widget.
+void click(QWidget* widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+TEST(WorkingFolderLabel, ShowsWhereTheVideoLandsInPlaceOfTheChatGroup)
+{
+    MainWindow window(noJob);
+    const auto* l0 = child<QLabel>(window, "l0");
+
+    window.setWorkingFolder("/srv/slides");
+    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:/srv/slides/newvideo"));
+    EXPECT_EQ(l0->toolTip(), QStringLiteral("/srv/slides/newvideo\n点击打开文件夹"));
+    EXPECT_FALSE(l0->text().contains(QStringLiteral("QQ")));
+
+    // The per-user working folder, as the menu entry starts the window.
+    window.setWorkingFolder(fs::path(QDir::homePath().toStdString()) / "Vexilo");
+    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:~/Vexilo/newvideo"));
+    EXPECT_EQ(l0->toolTip(), QDir::homePath() + QStringLiteral("/Vexilo/newvideo\n点击打开文件夹"));
+    EXPECT_EQ(l0->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(l0->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(WorkingFolderLabel, ALongPathIsElidedInItsMiddleAndTheWindowKeepsItsWidth)
+{
+    MainWindow window(noJob);
+    window.setWorkingFolder("/srv/slides");
+    window.show();
+    QCoreApplication::processEvents();
+    const int fittedWidth = window.width();
+    const auto* l0 = child<QLabel>(window, "l0");
+
+    const std::string deep = "/media/ann/USB STICK/" + std::string(120, 'x') + "/end";
+    window.setWorkingFolder(deep);
+    window.layout()->activate();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(l0->text().startsWith(QStringLiteral("视频保存在:/media/")))
+        << l0->text().toStdString();
+    EXPECT_TRUE(l0->text().endsWith(QStringLiteral("end/newvideo"))) << l0->text().toStdString();
+    EXPECT_TRUE(l0->text().contains(QChar(0x2026))) << l0->text().toStdString();  // "…"
+    EXPECT_LE(l0->fontMetrics().horizontalAdvance(l0->text()),
+              child<QWidget>(window, "ls1")->width());
+    EXPECT_EQ(l0->toolTip(), QString::fromStdString(deep + "/newvideo\n点击打开文件夹"));
+    EXPECT_EQ(window.width(), fittedWidth);
+}
+
+TEST(WorkingFolderLabel, AClickOpensTheVideoFolderOrTheWorkingFolderBeforeThereIsOne)
+{
+    const TempWorkFolder work;
+    MainWindow window(noJob);
+    std::vector<QUrl> opened;
+    window.setFolderOpener([&](const QUrl& folder) { opened.push_back(folder); });
+    window.setWorkingFolder(work.path());
+    window.show();
+    auto* l0 = child<QLabel>(window, "l0");
+
+    click(l0);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.back(), QUrl::fromLocalFile(QString::fromStdString(work.str())));
+    EXPECT_TRUE(opened.back().isLocalFile());
+
+    fs::create_directory(work / "newvideo");
+    click(l0);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.back(),
+              QUrl::fromLocalFile(QString::fromStdString((work / "newvideo").string())));
+
+    // Other buttons and other widgets open nothing.
+    QMouseEvent rightRelease(QEvent::MouseButtonRelease, QPointF(2, 2),
+                             l0->mapToGlobal(QPointF(2, 2)), Qt::RightButton, Qt::NoButton,
+                             Qt::NoModifier);
+    QApplication::sendEvent(l0, &rightRelease);
+    click(child<QLabel>(window, "l01"));
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 struct WidthCase {

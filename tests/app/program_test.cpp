@@ -1,10 +1,12 @@
 // The built program, started as a separate process the way a terminal or a script starts it.
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTranslator>
 
@@ -12,11 +14,14 @@
 
 #include "app/status_text.h"
 #include "console_job_support.h"
+#include "program_process.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
+#include "support/test_files.h"
 #include "support/video_facts.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -29,32 +34,28 @@ struct ProgramRun {
 constexpr const char* kEnglish = "en_US.UTF-8";
 constexpr const char* kChinese = "zh_CN.UTF-8";
 
-// Runs the program in folder with no display of any kind, under the locale LANG names (no
-// LANGUAGE, LC_ALL or LC_MESSAGES), plus any further variables.
-ProgramRun runProgram(const QStringList& arguments, const char* lang,
-                      const fs::path& folder = fs::temp_directory_path(),
-                      const std::vector<std::pair<QString, QString>>& further = {})
+// The variables that say the program's language under the locale LANG names (no LANGUAGE,
+// LC_ALL or LC_MESSAGES), plus any further NAME=value entries.
+std::vector<std::string> localeVariables(const char* lang,
+                                         const std::vector<std::string>& further = {})
 {
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
-        environment.remove(QString::fromLatin1(name));
-    }
-    environment.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
-    for (const auto& [name, value] : further) {
-        environment.insert(name, value);
-    }
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(QString::fromStdString(folder.string()));
-    program.start(QStringLiteral(VEXILO_PROGRAM), arguments);
-    if (!program.waitForFinished(120'000) || program.exitStatus() != QProcess::NormalExit) {
-        program.kill();
-        program.waitForFinished();
+    std::vector<std::string> variables = {
+        "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", std::string("LANG=") + lang};
+    variables.insert(variables.end(), further.begin(), further.end());
+    return variables;
+}
+
+// Runs the program in folder with no display of any kind, its arguments as bytes, under the
+// locale LANG names plus any further variables.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const char* lang,
+                      const fs::path& folder = fs::temp_directory_path(),
+                      const std::vector<std::string>& further = {})
+{
+    ProgramProcess program(arguments, folder, localeVariables(lang, further));
+    if (!program.waitFor(120s)) {
         return {};
     }
-    return {program.exitCode(), program.readAllStandardOutput().toStdString(),
-            program.readAllStandardError().toStdString()};
+    return {program.exitCode(), program.out(), program.err()};
 }
 
 TEST(Program, HelpNamesEveryOptionAndTheEnvironment)
@@ -101,13 +102,12 @@ TEST(Program, UnderAChineseLocaleHelpAndFaultsAreChinese)
 
 TEST(Program, LanguageAndLcAllComeBeforeLang)
 {
-    const ProgramRun language =
-        runProgram({"--pictures", "p"}, kEnglish, fs::temp_directory_path(),
-                   {{QStringLiteral("LANGUAGE"), QStringLiteral("fr:zh_CN:en")}});
+    const ProgramRun language = runProgram({"--pictures", "p"}, kEnglish, fs::temp_directory_path(),
+                                           {"LANGUAGE=fr:zh_CN:en"});
     EXPECT_EQ(language.err.find("vexilo: --pictures 需要 --seconds。"), 0u) << language.err;
 
-    const ProgramRun lcAll = runProgram({"--pictures", "p"}, kChinese, fs::temp_directory_path(),
-                                        {{QStringLiteral("LC_ALL"), QStringLiteral("C")}});
+    const ProgramRun lcAll =
+        runProgram({"--pictures", "p"}, kChinese, fs::temp_directory_path(), {"LC_ALL=C"});
     EXPECT_EQ(lcAll.err.find("vexilo: --pictures needs --seconds."), 0u) << lcAll.err;
 }
 
@@ -120,7 +120,8 @@ TEST_F(ProgramJob, MakesTheVideoInTheFolderItStartsInWithoutADisplay)
         runProgram({"--pictures", "pics", "--seconds", "2"}, kChinese, work.path());
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, printedStatus(fullStatusSequence(false)));  // the design's texts
+    EXPECT_EQ(run.out,
+              printedStatus(fullStatusSequence(false)) + work.str() + "/newvideo/finalcut.mp4\n");
     EXPECT_EQ(entryNames(work.path()),
               (std::vector<std::string>{"backpic.png", "newvideo", "pics"}));
 
@@ -134,8 +135,7 @@ TEST_F(ProgramJob, AFolderHoldingATextFileStopsTheJobWithOne)
     std::ofstream(pics / "notes.txt") << "not a picture";
 
     const ProgramRun run =
-        runProgram({"--pictures", QString::fromStdString(pics.string()), "--seconds", "2"},
-                   kChinese, work.path());
+        runProgram({"--pictures", pics.string(), "--seconds", "2"}, kChinese, work.path());
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, printedStatus(firstRows(9)));  // up to "图片处理~"
@@ -166,7 +166,8 @@ TEST_F(ProgramJob, UnderAnEnglishLocaleAJobPrintsEnglishStatusLines)
         runProgram({"--pictures", "pics", "--seconds", "2"}, kEnglish, work.path());
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, printedInEnglish(fullStatusSequence(false)));
+    EXPECT_EQ(run.out, printedInEnglish(fullStatusSequence(false)) + work.str() +
+                           "/newvideo/finalcut.mp4\n");
     for (const char* line : {"Clearing out old files...\n", "Progress 10%\n",
                              "Encoding the video, please wait...\n", "Done\nProgress 100%\n"}) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line;
@@ -187,6 +188,171 @@ TEST_F(ProgramJob, UnderAnEnglishLocaleAStoppedJobSaysWhyInEnglish)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, printedInEnglish(firstRows(9)));
     EXPECT_EQ(run.err.find("vexilo: the job stopped:"), 0u) << run.err;
+}
+
+// A video of no frames is no video: the command line refuses the length before anything is
+// touched, the last video included.
+TEST_F(ProgramJob, ALengthBelowOneSecondEndsWithTwoAndTouchesNothing)
+{
+    fs::create_directory(work / "newvideo");
+    writeBytes(work / "newvideo" / "finalcut.mp4", "the last video");
+    for (const char* seconds : {"0", "-5"}) {
+        const ProgramRun run =
+            runProgram({"--pictures", "pics", "--seconds", seconds}, kEnglish, work.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  std::string("vexilo: --seconds takes a length of 1 second or more, not '") +
+                      seconds + "'.\nTry 'vexilo --help' for more information.\n");
+    }
+    EXPECT_EQ(entryNames(work.path()),
+              (std::vector<std::string>{"backpic.png", "newvideo", "pics"}));
+    EXPECT_EQ(readAll(work / "newvideo" / "finalcut.mp4"), "the last video");
+}
+
+// A mistyped picture folder or music file is found before the last video is cleared away
+// and before a working folder is made.
+TEST_F(ProgramJob, InputsThatCannotBeReadEndWithTwoAndTheReasonBeforeAnythingIsTouched)
+{
+    fs::create_directory(work / "newvideo");
+    writeBytes(work / "newvideo" / "finalcut.mp4", "the last video");
+    writeBytes(work / "notes.txt", "not a folder");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"--pictures", "pcis", "--seconds", "2"},
+         "--pictures " + work.str() + "/pcis: No such file or directory"},
+        {{"--pictures", "notes.txt", "--seconds", "2"},
+         "--pictures " + work.str() + "/notes.txt: not a folder"},
+        {{"--pictures", "pics", "--seconds", "2", "--music", "snog.mp3"},
+         "--music " + work.str() + "/snog.mp3: No such file or directory"},
+        {{"--pictures", "pics", "--seconds", "2", "--music", "pics"},
+         "--music " + work.str() + "/pics: a folder, not a file"},
+        {{"--working-folder", "new", "--pictures", "pcis", "--seconds", "2"},
+         "--pictures " + work.str() + "/pcis: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const ProgramRun run = runProgram(c.arguments, kEnglish, work.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vexilo: " + c.reason + "\n");
+    }
+    EXPECT_EQ(entryNames(work.path()),
+              (std::vector<std::string>{"backpic.png", "newvideo", "notes.txt", "pics"}));
+    EXPECT_EQ(readAll(work / "newvideo" / "finalcut.mp4"), "the last video");
+}
+
+// Folder names from other systems need not be valid UTF-8: the program makes and enters the
+// working folder of exactly the bytes given, finds the picture folder of exactly its bytes,
+// and names the video with them.
+TEST_F(ProgramJob, PathsThatAreNotUtf8KeepTheirBytes)
+{
+    const std::string slides = "slides caf\xe9";
+    const std::string trip = "trip \xe9t\xe9";
+    fs::rename(pics, work / trip);
+
+    const ProgramRun run = runProgram(
+        {"--working-folder", slides, "--pictures", trip, "--seconds", "1"}, kChinese, work.path());
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(entryNames(work.path()), (std::vector<std::string>{"backpic.png", slides, trip}));
+    EXPECT_EQ(entryNames(work / slides),
+              (std::vector<std::string>{"backpic.png", "ffmpeg", "newvideo"}));
+    const fs::path video = work / slides / "newvideo" / "finalcut.mp4";
+    EXPECT_TRUE(run.out.ends_with("\n" + video.string() + "\n")) << run.out;
+    EXPECT_EQ(readVideo(video).frames, 25);
+}
+
+// A prepared working folder whose ffmpeg is a stand-in that writes its process number and
+// sleeps: a job with music waits on it until it is stopped.
+class ProgramStopped : public SmallJobFolder {
+protected:
+    ProgramStopped()
+    {
+        writeBytes(work / "ffmpeg",
+                   "#!/bin/sh\necho $$ > '" + pidfile.string() + "'\nexec sleep 600\n");
+        fs::permissions(work / "ffmpeg", fs::perms::owner_exec, fs::perm_options::add);
+        writeBytes(work / "song.mp3", "music");
+    }
+    ~ProgramStopped() override
+    {
+        for (const pid_t standIn : standIns) {  // none outlives a failed test
+            if (processRuns(standIn)) {
+                ::kill(standIn, SIGKILL);
+            }
+        }
+    }
+
+    // Waits until the stand-in runs; its process number, or 0.
+    pid_t waitForStandIn(ProgramProcess& program)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline && !program.waitFor(0ms)) {
+            const std::string text = readAll(pidfile);
+            if (text.ends_with("\n")) {
+                standIns.push_back(std::stoi(text));
+                return standIns.back();
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return 0;
+    }
+
+    fs::path pidfile = work / "standin.pid";
+    std::vector<pid_t> standIns;
+};
+
+// SIGTERM (from `timeout`, `kill`, a logout), SIGINT (Ctrl+C) and SIGHUP (a closed terminal)
+// end a job the way closing the window does: the job stops, its ffmpeg is ended, and the
+// program exits at once with 128 + the signal's number.
+TEST_F(ProgramStopped, ASignalEndsTheJobAndItsFfmpegPromptly)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove(pidfile);
+        ProgramProcess program({"--pictures", "pics", "--seconds", "1", "--music", "song.mp3"},
+                               work.path(), localeVariables(kChinese));
+        const pid_t standIn = waitForStandIn(program);
+        ASSERT_NE(standIn, 0) << program.err();
+
+        ::kill(program.pid(), signal);
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(program.waitFor(10s));
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
+        EXPECT_EQ(program.endingSignal(), 0);
+        EXPECT_EQ(program.exitCode(), 128 + signal);
+        const std::string err = program.err();
+        EXPECT_TRUE(err.ends_with(std::string("vexilo: 任务被 ") +
+                                  (signal == SIGTERM  ? "SIGTERM"
+                                   : signal == SIGINT ? "SIGINT"
+                                                      : "SIGHUP") +
+                                  " 中止\n"))
+            << err;
+        EXPECT_TRUE(program.out().ends_with("开始添加音乐~\n")) << program.out();
+        EXPECT_FALSE(processRuns(standIn)) << "the stand-in ffmpeg outlived the program";
+    }
+}
+
+// The window closes on SIGTERM as when the user closes it, and the program ends with 143.
+TEST_F(ProgramStopped, ASignalClosesTheWindow)
+{
+    ProgramProcess program({"--working-folder", "slides"}, work.path(),
+                           {"QT_QPA_PLATFORM=offscreen"});
+    // The handlers are set before the working folder is prepared.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!fs::exists(work / "slides" / "backpic.png") && !program.waitFor(0ms) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_FALSE(program.waitFor(0ms)) << program.err();
+
+    ::kill(program.pid(), SIGTERM);
+    ASSERT_TRUE(program.waitFor(10s));
+    EXPECT_EQ(program.endingSignal(), 0);
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
 }
 
 }  // namespace

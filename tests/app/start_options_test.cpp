@@ -1,8 +1,14 @@
 #include "app/start_options.h"
 
+#include <unistd.h>
+
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "app/argument_bytes.h"
+#include "support/temp_work_folder.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +66,12 @@ TEST(StartOptions, FaultyCommandLinesAreNamed)
          "--seconds takes a whole number of seconds, not '2.5'."},
         {{"--pictures", "p", "--seconds", "ten"},
          "--seconds takes a whole number of seconds, not 'ten'."},
+        {{"--pictures", "p", "--seconds", "0"},
+         "--seconds takes a length of 1 second or more, not '0'."},
+        {{"--pictures", "p", "--seconds", "-3"},
+         "--seconds takes a length of 1 second or more, not '-3'."},
+        {{"--pictures", "p", "--seconds", "-2147483648"},
+         "--seconds takes a length of 1 second or more, not '-2147483648'."},
         {{"--pictures", "p", "--seconds", "5", "--portrait", "--landscape"},
          "Give --portrait or --landscape, not both."},
         {{"--pictures", "p", "--seconds", "5", "--music", ""}, "--music needs a file."},
@@ -89,10 +101,10 @@ TEST(StartOptions, AJobIsLandscapeWithoutMusicByDefault)
 {
     for (const QStringList& orientation : {QStringList{}, QStringList{"--landscape"}}) {
         const StartOptions options =
-            parse(QStringList{"--pictures", "/p", "--seconds", "-3"} + orientation);
+            parse(QStringList{"--pictures", "/p", "--seconds", "1"} + orientation);
         ASSERT_EQ(options.action, Action::job);
         EXPECT_EQ(options.job.colorx, 0);
-        EXPECT_EQ(options.job.videotime, -3);  // the window takes any whole number too
+        EXPECT_EQ(options.job.videotime, 1);  // the shortest video
         EXPECT_EQ(options.job.musicpath, "");
     }
 }
@@ -122,6 +134,107 @@ TEST(StartOptions, TheEnvironmentCountsOnlyWithUserFolder)
     const auto chosen = environmentWith("VEXILO_WORKING_FOLDER", "/data/slides");
     EXPECT_FALSE(parse({}, chosen).workingFolder.has_value());
     EXPECT_EQ(parse({"-w", "/elsewhere"}, chosen).workingFolder, fs::path("/elsewhere"));
+}
+
+// Folder names need not be valid UTF-8: the paths keep the bytes of argv.
+TEST(StartOptions, PathsKeepTheBytesOfTheArguments)
+{
+    const char* argv[] = {"vexilo",
+                          "-w",
+                          "/srv/caf\xe9",
+                          "--pictures",
+                          "/p/\xff\xfe x",
+                          "--seconds",
+                          "3",
+                          "--music=/m/\xe9t\xe9.mp3"};
+    const StartOptions options =
+        parseStartOptions(decodeArguments(std::size(argv), argv), QProcessEnvironment());
+    ASSERT_EQ(options.action, Action::job);
+    EXPECT_EQ(options.workingFolder->string(), "/srv/caf\xe9");
+    EXPECT_EQ(options.job.orpicsdir, "/p/\xff\xfe x");
+    EXPECT_EQ(options.job.musicpath, "/m/\xe9t\xe9.mp3");
+
+    // A relative one is taken from the current directory, with its bytes too.
+    const char* relative[] = {"vexilo",          "--working-folder", "caf\xe9",
+                              "--pictures=\xe9", "--seconds",        "1"};
+    const StartOptions fromHere =
+        parseStartOptions(decodeArguments(std::size(relative), relative), QProcessEnvironment());
+    EXPECT_EQ(fromHere.workingFolder, fs::current_path() / "caf\xe9");
+    EXPECT_EQ(fromHere.job.orpicsdir, (fs::current_path() / "\xe9").string());
+
+    // And a fault names the argument as it was given.
+    const char* stray[] = {"vexilo", "caf\xe9"};
+    EXPECT_EQ(parseStartOptions(decodeArguments(2, stray), QProcessEnvironment()).fault,
+              "Unexpected argument 'caf\xe9'.");
+}
+
+// So does the per-user folder named in the environment.
+TEST(StartOptions, TheUserFolderKeepsTheBytesOfTheEnvironment)
+{
+    const QByteArray saved = qgetenv("VEXILO_WORKING_FOLDER");
+    const bool wasSet = qEnvironmentVariableIsSet("VEXILO_WORKING_FOLDER");
+    ::setenv("VEXILO_WORKING_FOLDER", "/srv/caf\xe9 slides", 1);
+    const char* argv[] = {"vexilo", "--user-folder"};
+    const StartOptions options = parseStartOptions(decodeArguments(2, argv), startEnvironment());
+    if (wasSet) {
+        qputenv("VEXILO_WORKING_FOLDER", saved);
+    } else {
+        qunsetenv("VEXILO_WORKING_FOLDER");
+    }
+    EXPECT_EQ(options.workingFolder, fs::path("/srv/caf\xe9 slides"));
+}
+
+// The inputs of a job on the command line are checked before anything is touched.
+class JobInputs : public ::testing::Test {
+protected:
+    JobInputs()
+    {
+        fs::create_directory(pics);
+        writeBytes(song, "music");
+    }
+    std::string faultOf(const fs::path& pictures, const fs::path& music = {}) const
+    {
+        return jobInputFault({3, pictures.string(), music.string(), 0});
+    }
+
+    TempWorkFolder work;
+    fs::path pics = work / "pics";
+    fs::path song = work / "song.mp3";
+};
+
+TEST_F(JobInputs, AReadableFolderAndAReadableFileAreFine)
+{
+    EXPECT_EQ(faultOf(pics), "");
+    EXPECT_EQ(faultOf(pics, song), "");
+}
+
+TEST_F(JobInputs, APictureFolderThatIsMissingOrNoFolderIsNamedWithTheReason)
+{
+    EXPECT_EQ(faultOf(work / "pcis"),
+              "--pictures " + (work / "pcis").string() + ": No such file or directory");
+    EXPECT_EQ(faultOf(song), "--pictures " + song.string() + ": not a folder");
+    EXPECT_EQ(faultOf(song / "pics"),
+              "--pictures " + (song / "pics").string() + ": Not a directory");
+}
+
+TEST_F(JobInputs, MusicThatIsMissingOrNoFileIsNamedWithTheReason)
+{
+    EXPECT_EQ(faultOf(pics, work / "snog.mp3"),
+              "--music " + (work / "snog.mp3").string() + ": No such file or directory");
+    EXPECT_EQ(faultOf(pics, pics), "--music " + pics.string() + ": a folder, not a file");
+    EXPECT_EQ(faultOf(pics, "/dev/null"), "--music /dev/null: not a regular file");
+}
+
+TEST_F(JobInputs, UnreadableInputsAreNamed)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    fs::permissions(pics, fs::perms::owner_read, fs::perm_options::remove);
+    fs::permissions(song, fs::perms::owner_read, fs::perm_options::remove);
+    EXPECT_EQ(faultOf(pics), "--pictures " + pics.string() + ": Permission denied");
+    fs::permissions(pics, fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(faultOf(pics, song), "--music " + song.string() + ": Permission denied");
 }
 
 }  // namespace

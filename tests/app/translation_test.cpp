@@ -109,7 +109,7 @@ TEST_F(InEnglish, TheWindowTheStatusAndTheProgressAreEnglishAndTheCommandLineAsI
               "vexilo: the job stopped:");
 }
 
-TEST_F(InChinese, TheCommandLineAndTheReasonsAreChineseAndTheDesignsTextsAsTheyAre)
+TEST_F(InChinese, TheCommandLineAndTheReasonsAreChineseAndTheOriginalTextsAsTheyAre)
 {
     speak(Language::chinese);
     EXPECT_EQ(faultOf({"--pictures", "p"}), "--pictures 需要 --seconds。");
@@ -128,8 +128,8 @@ struct TextCase {
     QString text;
 };
 
-// The design's texts of the window at start; l0, the chat group, is another branch's.
-const std::vector<TextCase> kDesignTexts = {
+// The original texts of the window at start; l0 shows the working folder.
+const std::vector<TextCase> kOriginalTexts = {
     {"l01", QStringLiteral("图片文件夹名")},
     {"l02", QStringLiteral("背景音乐名")},
     {"l1", QStringLiteral("   2.输入视频时间(秒):")},
@@ -177,13 +177,13 @@ void expectEveryButtonLabelFits(const QWidget& window)
     }
 }
 
-TEST_F(InChinese, TheWindowShowsTheDesignsTextsExactly)
+TEST_F(InChinese, TheWindowShowsItsOriginalTextsExactly)
 {
     speak(Language::chinese);
     MainWindow window(noJob);
     window.show();
     QCoreApplication::processEvents();
-    for (const TextCase& c : kDesignTexts) {
+    for (const TextCase& c : kOriginalTexts) {
         EXPECT_EQ(shownText(window, c.name), c.text) << c.name;
     }
     expectNoOverlaps(window);
@@ -195,17 +195,19 @@ TEST_F(InEnglish, TheWindowIsEnglishAndItsLongerTextsFit)
     MainWindow window(noJob);
     window.show();
     QCoreApplication::processEvents();
-    for (const TextCase& c : kDesignTexts) {
+    for (const TextCase& c : kOriginalTexts) {
         EXPECT_FALSE(hasChinese(shownText(window, c.name))) << c.name;
     }
     EXPECT_EQ(shownText(window, "b1"), "1. Choose pictures");
     EXPECT_EQ(shownText(window, "lp1"), "Progress 0%");
+    EXPECT_TRUE(shownText(window, "l0").startsWith(QStringLiteral("Videos are saved in:")))
+        << shownText(window, "l0").toStdString();
     expectEveryButtonLabelFits(window);
     expectNoOverlaps(window);
 }
 
 // Run by CTest under LANG=zh_CN.UTF-8 and LANG=en_US.UTF-8 too: the window speaks the
-// system's language, the design's texts exactly under Chinese.
+// system's language, the original texts exactly under Chinese.
 TEST_F(Speaking, TheWindowSpeaksTheSystemsLanguage)
 {
     const Language language = chosenLanguage(QLocale::system().uiLanguages());
@@ -217,7 +219,7 @@ TEST_F(Speaking, TheWindowSpeaksTheSystemsLanguage)
     }
     speak(language);
     MainWindow window(noJob);
-    for (const TextCase& c : kDesignTexts) {
+    for (const TextCase& c : kOriginalTexts) {
         if (language == Language::chinese) {
             EXPECT_EQ(shownText(window, c.name), c.text) << c.name;
         } else {

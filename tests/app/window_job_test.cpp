@@ -15,10 +15,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
+#include <QTimer>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "app/stop_signals.h"
+#include "app/window_loop.h"
 #include "base/cancellation.h"
 #include "gui_wait.h"
 #include "window_children.h"
@@ -147,9 +152,9 @@ TEST(StartClick, HandsTheJobTheInputsAsReadAtTheClick)
         {"10", "/tmp/my pics", "", false, {10, "/tmp/my pics", "", 0}},
         {"12.7", quoted, music, true, {12, quoted.toStdString(), music.toStdString(), 1}},
         {" 7 ", chinese, "", false, {7, chinese.toStdString(), "", 0}},
-        {"-3.5", "", "", true, {-3, "", "", 1}},
-        {"0", chinese, music, false, {0, chinese.toStdString(), music.toStdString(), 0}},
-        {"-4", "/p", "", true, {-4, "/p", "", 1}},
+        {"1.5", "", "", true, {1, "", "", 1}},
+        {"1", chinese, music, false, {1, chinese.toStdString(), music.toStdString(), 0}},
+        {"+4", "/p", "", true, {4, "/p", "", 1}},
     };
     JobLog log;
     MainWindow window(
@@ -180,27 +185,42 @@ TEST(StartClick, HandsTheJobTheInputsAsReadAtTheClick)
     }
 }
 
-TEST(StartClick, AnUnreadableDurationStartsNothingAndChangesNothing)
+// A duration that cannot be read, and one below a second (the entry starts at "0"), would
+// make a video of no frames: the click starts nothing and the status asks for the length.
+TEST(StartClick, AnUnreadableDurationOrOneBelowASecondStartsNothingAndAsksForTheLength)
 {
     JobLog log;
     MainWindow window(
         [&](const JobRequest& request, StatusChannel&, std::stop_token) { log.add(request); });
     Driver driver(window);
     driver.chooseFolder("/pics");
-    for (const QString& text : {QString(), QStringLiteral("abc"), QStringLiteral("10a"),
-                                QStringLiteral("inf"), QStringLiteral("2147483648")}) {
+    auto* lalert = child<QLabel>(window, "lalert");
+    for (const QString& text :
+         {QString(), QStringLiteral("abc"), QStringLiteral("10a"), QStringLiteral("inf"),
+          QStringLiteral("2147483648"), QStringLiteral("0"), QStringLiteral("-4"),
+          QStringLiteral("0.9"), QStringLiteral("-0.5"), QStringLiteral(".9"),
+          QStringLiteral("-2147483648")}) {
         SCOPED_TRACE(text.toStdString());
+        lalert->setText(QStringLiteral("请按步骤开始~"));
+        lalert->setToolTip(QStringLiteral("vexilo: the job stopped: the reason of the job before"));
         driver.start(text);
         EXPECT_FALSE(window.busy());
         EXPECT_TRUE(child<QPushButton>(window, "b2")->isEnabled());
         EXPECT_EQ(child<QLineEdit>(window, "e1")->text(), text);
+        EXPECT_EQ(lalert->text(), QStringLiteral("请输入视频时间(秒)~"));
+        EXPECT_EQ(lalert->toolTip(), QString());
     }
     processEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(log.requests().empty());
     EXPECT_EQ(driver.entries("ls1"), QStringList{"/pics"});
-    EXPECT_EQ(child<QLabel>(window, "lalert")->text(), QStringLiteral("请按步骤开始~"));
     EXPECT_EQ(child<QLabel>(window, "lp1")->text(), QStringLiteral("当前进度0%"));
     EXPECT_EQ(child<QProgressBar>(window, "p1")->value(), 0);
+
+    // One second is the shortest video.
+    driver.start(QStringLiteral("1"));
+    ASSERT_TRUE(driver.waitUntilIdle());
+    ASSERT_EQ(log.requests().size(), 1u);
+    EXPECT_EQ(log.requests().front().videotime, 1);
 }
 
 TEST(Choosers, ANewChoiceReplacesTheOldAndACancelEmptiesIt)
@@ -358,6 +378,7 @@ TEST(ClosingTheWindow, EndsAJobWaitingInAStatusWrite)
                 throw;
             }
         });
+    child<QLineEdit>(*window, "e1")->setText(QStringLiteral("5"));
     child<QPushButton>(*window, "b2")->click();
     // From here on the window thread runs no events, so the write is never applied.
     ASSERT_TRUE(waitWithoutEvents(writing));
@@ -382,12 +403,57 @@ TEST(ClosingTheWindow, EndsAJobInAPause)
         }
     });
     window.show();
+    child<QLineEdit>(window, "e1")->setText(QStringLiteral("5"));
     child<QPushButton>(window, "b2")->click();
     ASSERT_TRUE(processEventsUntil([&] { return pausing.load(); }));
 
     window.close();
     ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
     EXPECT_TRUE(cancelled);
+}
+
+// SIGTERM (and SIGINT, SIGHUP) on the window's program: the window closes as the user closes
+// it, the running job is asked to stop, and the loop ends with 128 + the signal's number.
+TEST(StopSignal, ClosesTheWindowAndEndsItsJobAsClosingItDoes)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalName(signal));
+        StopSignals stopSignals;
+        std::atomic<bool> pausing{false};
+        std::atomic<bool> cancelled{false};
+        MainWindow window([&](const JobRequest&, StatusChannel&, std::stop_token stop) {
+            pausing = true;
+            try {
+                interruptiblePause(stop)(3600);
+            } catch (const JobCancelled&) {
+                cancelled = true;
+                throw;
+            }
+        });
+        // Started from inside the loop: a click, then the signal once the job pauses.
+        QTimer::singleShot(0, &window, [&] {
+            child<QLineEdit>(window, "e1")->setText(QStringLiteral("5"));
+            child<QPushButton>(window, "b2")->click();
+        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (pausing) {
+                poll.stop();
+                std::raise(signal);
+            }
+        });
+        poll.start(5);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        deadline.start(10'000);
+
+        EXPECT_EQ(runWindowLoop(window, stopSignals), 128 + signal);
+        EXPECT_TRUE(pausing);
+        EXPECT_FALSE(window.isVisible());
+        ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
+        EXPECT_TRUE(cancelled);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+#include "app/stop_signals.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
+namespace {
+
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
+
+// Read by the handler, which may only touch lock-free atomics and make async-signal-safe
+// calls.
+std::atomic<int> writeEnd{-1};
+std::atomic<int> firstSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+struct sigaction previous[kSignalCount];
+
+extern "C" void onStopSignal(int signal)
+{
+    const int savedErrno = errno;
+    int none = 0;
+    firstSignal.compare_exchange_strong(none, signal);
+    const int descriptor = writeEnd.load();
+    if (descriptor >= 0) {
+        const unsigned char byte = static_cast<unsigned char>(signal);
+        // A full pipe already holds a signal to act on; this one adds nothing.
+        [[maybe_unused]] const ssize_t written = ::write(descriptor, &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+[[noreturn]] void failSystem(const char* what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Reads one byte from the pipe without blocking: the signal's number, 0 for a wake-up, or
+// -1 when the pipe is empty.
+int readByte(int descriptor)
+{
+    unsigned char byte = 0;
+    for (;;) {
+        const ssize_t got = ::read(descriptor, &byte, 1);
+        if (got == 1) {
+            return byte;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        return -1;
+    }
+}
+
+}  // namespace
+
+StopSignals::StopSignals()
+{
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        failSystem("cannot make the pipe of the stop signals");
+    }
+    writeEnd = pipe_[1];
+    firstSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int i = 0; i < kSignalCount; ++i) {
+        sigaction(kStopSignals[i], &action, &previous[i]);
+    }
+}
+
+StopSignals::~StopSignals()
+{
+    for (int i = 0; i < kSignalCount; ++i) {
+        sigaction(kStopSignals[i], &previous[i], nullptr);
+    }
+    writeEnd = -1;
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+}
+
+int StopSignals::take()
+{
+    for (;;) {
+        const int byte = readByte(pipe_[0]);
+        if (byte < 0) {
+            return 0;
+        }
+        if (byte > 0) {
+            return byte;
+        }
+        // A wake-up is no signal: look further.
+    }
+}
+
+int StopSignals::wait()
+{
+    for (;;) {
+        pollfd watched{pipe_[0], POLLIN, 0};
+        if (::poll(&watched, 1, -1) < 0 && errno != EINTR) {
+            return 0;
+        }
+        const int byte = readByte(pipe_[0]);
+        if (byte >= 0) {
+            return byte;
+        }
+    }
+}
+
+void StopSignals::wake()
+{
+    const unsigned char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(pipe_[1], &byte, 1);
+}
+
+int StopSignals::received()
+{
+    return firstSignal.load();
+}
+
+const char* signalName(int signal)
+{
+    switch (signal) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
