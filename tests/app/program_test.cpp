@@ -1,6 +1,7 @@
 // The built program, started as a separate process the way a terminal or a script starts it.
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,9 +40,15 @@ constexpr const char* kChinese = "zh_CN.UTF-8";
 std::vector<std::string> localeVariables(const char* lang,
                                          const std::vector<std::string>& further = {})
 {
-    std::vector<std::string> variables = {
-        "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", std::string("LANG=") + lang};
-    variables.insert(variables.end(), further.begin(), further.end());
+    std::vector<std::string> variables = further;
+    for (const std::string& variable : {std::string("LANGUAGE="), std::string("LC_ALL="),
+                                        std::string("LC_MESSAGES="), "LANG=" + std::string(lang)}) {
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        if (std::none_of(further.begin(), further.end(),
+                         [&](const std::string& given) { return given.starts_with(name); })) {
+            variables.push_back(variable);
+        }
+    }
     return variables;
 }
 
