@@ -325,7 +325,7 @@ Environment:
     </message>
     <message>
         <source>视频保存在:</source>
-        <translation>Videos are saved in:</translation>
+        <translation>Saved in: </translation>
     </message>
     <message>
         <source>点击打开文件夹</source>

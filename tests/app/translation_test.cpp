@@ -200,7 +200,7 @@ TEST_F(InEnglish, TheWindowIsEnglishAndItsLongerTextsFit)
     }
     EXPECT_EQ(shownText(window, "b1"), "1. Choose pictures");
     EXPECT_EQ(shownText(window, "lp1"), "Progress 0%");
-    EXPECT_TRUE(shownText(window, "l0").startsWith(QStringLiteral("Videos are saved in:")))
+    EXPECT_TRUE(shownText(window, "l0").startsWith(QStringLiteral("Saved in: ")))
         << shownText(window, "l0").toStdString();
     expectEveryButtonLabelFits(window);
     expectNoOverlaps(window);
