@@ -24,7 +24,7 @@ protected:
 TEST_F(ConsoleJob, PrintsEveryStatusTextAndEndsWithZeroWhenTheVideoIsMade)
 {
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(work.out.str(), printedStatus(fullStatusSequence(false)));
+    EXPECT_EQ(withoutEncodingProgressLines(work.out.str()), printedStatus(fullStatusSequence(false)));
     EXPECT_EQ(work.err.str(), "");
     EXPECT_TRUE(fs::is_regular_file(work / "newvideo" / "finalcut.mp4"));
 }
@@ -48,8 +48,9 @@ TEST_F(ConsoleJob, MusicThatCannotBeAddedEndsWithOneAndSaysTheVideoHasNone)
     const std::string song = (work / "song.mp3").string();
 
     EXPECT_EQ(run(song), 1);
-    EXPECT_EQ(work.out.str(), "musicpath=" + song + "\n" +
-                                  printedStatus(fullStatusSequence(true, "添加音乐失败~")));
+    EXPECT_EQ(withoutEncodingProgressLines(work.out.str()),
+              "musicpath=" + song + "\n" +
+                  printedStatus(fullStatusSequence(true, "添加音乐失败~")));
     const std::string err = work.err.str();
     EXPECT_NE(err.find("vexilo: adding the music failed:"), std::string::npos) << err;
     EXPECT_NE(err.find("vexilo: the video was made without its music: " +

@@ -78,7 +78,7 @@ TEST_F(ProgramJob, MakesTheVideoInTheFolderItStartsInWithoutADisplay)
     const ProgramRun run = runProgram({"--pictures", "pics", "--seconds", "2"}, work.path());
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, printedStatus(fullStatusSequence(false)));
+    EXPECT_EQ(withoutEncodingProgressLines(run.out), printedStatus(fullStatusSequence(false)));
     EXPECT_EQ(entryNames(work.path()),
               (std::vector<std::string>{"backpic.png", "newvideo", "pics"}));
 
