@@ -8,9 +8,6 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "base/work_folders.h"
-#include "pictures/fitting.h"
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -83,9 +80,4 @@ void makeBenchInputs(const fs::path& folder, BenchPictures pictures)
         write(folder / "pics" / (input.stem + ".jpg"),
               photographLike(input.width, input.height, seed++), {cv::IMWRITE_JPEG_QUALITY, 90});
     }
-    fs::create_directories(folder / "floor" / "midpics");
-    const std::string floorPicture = (folder / "pics" / (inputs.front().stem + ".jpg")).string();
-    saveFittedPicture(
-        fitPictureToPng(floorPicture, FitSide::width, kTemplateWidth, kTemplateHeight),
-        fittedPicturePath((folder / "floor").string(), inputs.front().stem), floorPicture);
 }

@@ -15,6 +15,5 @@ enum class BenchPictures {
 
 inline constexpr int kPhonePhotoCount = 60;
 
-// Makes, in folder: backpic.png (1080 x 1920), pics/ with the pictures, and floor/midpics/
-// with the first picture fitted in portrait, the one picture the floor encodes.
+// Makes, in folder: backpic.png (1080 x 1920) and pics/ with the pictures.
 void makeBenchInputs(const std::filesystem::path& folder, BenchPictures pictures);

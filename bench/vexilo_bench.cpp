@@ -1,21 +1,27 @@
-// Times one whole video job, stage by stage, on inputs it makes itself, and sets it against
-// the floor: OpenCV's writer alone encoding the same number of frames of one fitted picture
-// that is already decoded (DIVX, 25 fps, 1080 x 1920), timed before and after each job.
+// Times one whole video job, stage by stage, on inputs it makes itself, and sets its video
+// against two other encoders of the same frames: the ffmpeg program's own pipeline with the
+// job's codec settings (the anchor: the concat demuxer with each fitted picture's run length)
+// and OpenCV's writer with mp4v (the old way), each with its file size and mean PSNR against
+// the fitted pictures.
 //
 //   build/bench/vexilo_bench [--repeat N] [--phone-photos] [seconds]
 //   build/bench/vexilo_bench [--repeat N] --big-folder   (bench/big_folder.h)
 //
 // seconds is the video's length, 60 when left out (600 for a long video). The job runs in
 // portrait without music and without its pauses, in a fresh folder under the system's
-// temporary folder, which is removed afterwards. --repeat runs the job and its floor N times
-// on the same inputs, printing each run and then the median of each line. --phone-photos
-// fits sixty 4032 x 3024 photographs instead of the ten assorted pictures and prints the
-// fitting time per picture. The frame files are links to the fitted pictures where the file
-// system allows; where it does not they are copies and need free space (about 2.3 MB per
-// frame with the assorted pictures, some 3.5 GB for 60 s).
+// temporary folder, which is removed afterwards. --repeat runs the job and the other two
+// encoders N times on the same inputs, printing each run and then the median of each line.
+// --phone-photos fits sixty 4032 x 3024 photographs instead of the ten assorted pictures and
+// prints the fitting time per picture. The frame files are links to the fitted pictures where
+// the file system allows; where it does not they are copies and need free space (about 2.3 MB
+// per frame with the assorted pictures, some 3.5 GB for 60 s).
 //
-// The inputs are made by a child run of this program, so that the peak resident memory
-// reported is that of the floors and the jobs alone.
+// The targets: total / ffmpeg pipeline <= 1.2; the job's video at most a quarter of the mp4v
+// file's size with a mean PSNR at least the mp4v file's; the job's peak resident memory at
+// most 300 MB. The inputs are made, and OpenCV's writer and the PSNR measurements run, in child
+// runs of this program, and the job's peak is taken from a high-water mark reset just before
+// each job, so that it is the job's alone. A job running in a process that has run others before
+// (run 2 on) may start with more memory held than the program's own first job does.
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -26,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -36,11 +43,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
 
 #include "bench_inputs.h"
 #include "big_folder.h"
+#include "encoder_comparison.h"
 #include "job/job_driver.h"
 #include "video/schedule.h"
 
@@ -54,6 +60,30 @@ namespace {
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// Resets this process's peak resident memory to what it holds now (Linux 4.0 and later);
+// false where the system does not allow it.
+bool resetPeakResidentMemory()
+{
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return static_cast<bool>(clearRefs);
+}
+
+// A line of /proc/self/status in MB: "VmHWM" the peak resident memory since the last reset,
+// "VmRSS" the resident memory now; -1 where there is none.
+long statusMegabytes(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(name + ":", 0) == 0) {
+            return std::stol(line.substr(name.size() + 1)) / 1024;
+        }
+    }
+    return -1;
 }
 
 // The main-message texts that open and close the job's stages.
@@ -77,6 +107,12 @@ public:
 
     void setAlertx(const std::string& text) override
     {
+        if (text == kEncoding) {
+            // The peak so far is the stages' before the encoding; the encoding's own starts here.
+            peakBeforeEncoding = statusMegabytes("VmHWM");
+            residentAtEncoding = statusMegabytes("VmRSS");
+            resetPeakResidentMemory();
+        }
         messages.emplace_back(text, Clock::now());
         if (text == kDone && !lookedAtFolders_) {
             lookedAtFolders_ = true;
@@ -107,6 +143,8 @@ public:
 
     std::vector<std::pair<std::string, Clock::time_point>> messages;
     std::string reason;
+    long peakBeforeEncoding = -1;
+    long residentAtEncoding = -1;
     double lookingTime = 0;
 
 private:
@@ -114,14 +152,12 @@ private:
     bool lookedAtFolders_ = false;
 };
 
-// Makes the inputs in a child run of this program.
-void makeInputsInChild(const fs::path& folder, bool phonePhotos)
+// Runs this program again with the given arguments and waits for it; throws naming what
+// failed.
+void runSelfInChild(std::vector<std::string> arguments, const std::string& what)
 {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> arguments = {self, "--make-inputs", folder.string()};
-    if (phonePhotos) {
-        arguments.push_back("--phone-photos");
-    }
+    arguments.insert(arguments.begin(), self);
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
@@ -133,24 +169,18 @@ void makeInputsInChild(const fs::path& folder, bool phonePhotos)
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("making the inputs failed");
+        throw std::runtime_error(what + " failed");
     }
 }
 
-// The writer alone: frames writes of one decoded fitted picture, opening and release
-// included.
-double measureFloor(const cv::Mat& picture, const fs::path& video, long long frames)
+// Makes the inputs in a child run of this program.
+void makeInputsInChild(const fs::path& folder, bool phonePhotos)
 {
-    const auto start = Clock::now();
-    cv::VideoWriter writer(video.string(), cv::VideoWriter::fourcc('D', 'I', 'V', 'X'), fps,
-                           picture.size());
-    for (long long k = 0; k < frames; ++k) {
-        writer.write(picture);
+    std::vector<std::string> arguments = {"--make-inputs", folder.string()};
+    if (phonePhotos) {
+        arguments.push_back("--phone-photos");
     }
-    writer.release();
-    const double elapsed = secondsBetween(start, Clock::now());
-    fs::remove(video);
-    return elapsed;
+    runSelfInChild(arguments, "making the inputs");
 }
 
 // The disk blocks of a folder's files, each file counted once however many names it has.
@@ -184,21 +214,29 @@ FolderUse diskUse(const fs::path& folder, const FolderUse& shared = {})
 }
 
 struct RunTimes {
-    double cleanUp, setUp, fitting, frameFiles, encoding, endSteps, total;
-    double floorBefore, floorAfter;
-    double floor() const { return (floorBefore + floorAfter) / 2; }
-    double ratio() const { return total / floor(); }
+    double cleanUp = 0, setUp = 0, fitting = 0, frameFiles = 0, encoding = 0, endSteps = 0,
+           total = 0;
+    double anchor = 0, oldWay = 0;  // the ffmpeg program's pipeline; OpenCV's mp4v writer
+    double jobMegabytes = 0, anchorMegabytes = 0, oldWayMegabytes = 0;  // the videos' sizes
+    double jobPsnr = 0, anchorPsnr = 0, oldWayPsnr = 0;  // mean PSNR against the pictures, dB
+    double jobPeak = 0;  // the job's peak resident memory, MB, and its parts:
+    double peakBeforeEncoding = 0, residentAtEncoding = 0, peakFromEncoding = 0;
+    double ratio() const { return total / anchor; }
+    double sizeRatio() const { return jobMegabytes / oldWayMegabytes; }
 };
 
 struct FolderUses {
     FolderUse midpics, newpics;
 };
 
-RunTimes runJobTimed(const fs::path& folder, int seconds, FolderUses& uses)
+RunTimes runJobTimed(const fs::path& folder, int seconds, FolderUses& uses, PictureRuns& runs)
 {
     TimestampingStatus status([&] {
         uses.midpics = diskUse(folder / "midpics");
         uses.newpics = diskUse(folder / "newpics", uses.midpics);
+        std::error_code ignored;
+        fs::remove_all(folder / "reference", ignored);
+        runs = captureRuns(folder / "midpics", folder / "newpics", folder / "reference");
     });
     std::vector<Clock::time_point> pauses;
     JobEnvironment env;
@@ -214,15 +252,19 @@ RunTimes runJobTimed(const fs::path& folder, int seconds, FolderUses& uses)
 
     // Without music the first pause follows the writer's release.
     const auto encodingEnd = pauses.front();
-    return {secondsBetween(start, status.when(kCleaned)),
-            secondsBetween(status.when(kSettingUp), status.when(kSetUp)),
-            secondsBetween(status.when(kFitting), status.when(kFitted)),
-            secondsBetween(status.when(kFitted), status.when(kDone)),
-            secondsBetween(status.when(kEncoding), encodingEnd),
-            secondsBetween(encodingEnd, status.when(kDone, 2)),
-            secondsBetween(start, end) - status.lookingTime,
-            0,
-            0};
+    RunTimes times;
+    times.cleanUp = secondsBetween(start, status.when(kCleaned));
+    times.setUp = secondsBetween(status.when(kSettingUp), status.when(kSetUp));
+    times.fitting = secondsBetween(status.when(kFitting), status.when(kFitted));
+    times.frameFiles = secondsBetween(status.when(kFitted), status.when(kDone));
+    times.encoding = secondsBetween(status.when(kEncoding), encodingEnd);
+    times.endSteps = secondsBetween(encodingEnd, status.when(kDone, 2));
+    times.total = secondsBetween(start, end) - status.lookingTime;
+    times.peakBeforeEncoding = static_cast<double>(status.peakBeforeEncoding);
+    times.residentAtEncoding = static_cast<double>(status.residentAtEncoding);
+    times.peakFromEncoding = static_cast<double>(statusMegabytes("VmHWM"));
+    times.jobPeak = std::max(times.peakBeforeEncoding, times.peakFromEncoding);
+    return times;
 }
 
 long peakResidentMegabytes()
@@ -234,10 +276,10 @@ long peakResidentMegabytes()
 
 constexpr double kFittingAimPerPicture = 0.2;
 
-void printRun(const std::string& title, const RunTimes& t, int pictures, double ratio)
+void printRun(const std::string& title, const RunTimes& t, int pictures, double minutes)
 {
     std::printf("%s\n", title.c_str());
-    const std::pair<const char*, double> lines[] = {
+    const std::pair<const char*, double> times[] = {
         {"clean-up", t.cleanUp},
         {"set-up", t.setUp},
         {"fitting", t.fitting},
@@ -245,17 +287,30 @@ void printRun(const std::string& title, const RunTimes& t, int pictures, double 
         {"encoding", t.encoding},
         {"end steps (removal)", t.endSteps},
         {"total", t.total},
-        {"floor before the job", t.floorBefore},
-        {"floor after the job", t.floorAfter},
-        {"floor (mean)", t.floor()},
+        {"ffmpeg pipeline (anchor)", t.anchor},
+        {"OpenCV mp4v writer", t.oldWay},
         {"fitting per picture", t.fitting / pictures},
     };
-    for (const auto& [name, value] : lines) {
-        std::printf("  %-26s %9.3f s\n", name, value);
+    for (const auto& [name, value] : times) {
+        std::printf("  %-30s %9.3f s\n", name, value);
     }
-    std::printf("  %-26s %9.3f\n", "fitting per picture / 0.2 s",
+    std::printf("  %-30s %9.3f\n", "fitting per picture / 0.2 s",
                 t.fitting / pictures / kFittingAimPerPicture);
-    std::printf("  %-26s %9.3f\n", "total / floor (mean)", ratio);
+    std::printf("  %-30s %9.3f   (target <= 1.2)\n", "total / ffmpeg pipeline", t.ratio());
+    std::printf("  %-30s %9.3f\n", "encoding / ffmpeg pipeline", t.encoding / t.anchor);
+    std::printf("  %-30s %9.2f MB  %6.2f dB\n", "job's video, PSNR", t.jobMegabytes, t.jobPsnr);
+    std::printf("  %-30s %9.2f MB  %6.2f dB\n", "ffmpeg pipeline's, PSNR", t.anchorMegabytes,
+                t.anchorPsnr);
+    std::printf("  %-30s %9.2f MB  %6.2f dB\n", "OpenCV mp4v writer's, PSNR", t.oldWayMegabytes,
+                t.oldWayPsnr);
+    std::printf("  %-30s %9.3f   (target <= 0.25)\n", "job's size / mp4v's", t.sizeRatio());
+    std::printf("  %-30s %9.2f dB (target >= 0)\n", "job's PSNR - mp4v's",
+                t.jobPsnr - t.oldWayPsnr);
+    std::printf("  %-30s %9.2f MB/min\n", "job's video per minute", t.jobMegabytes / minutes);
+    std::printf("  %-30s %9.0f MB  (target <= 300)\n", "job's peak resident memory", t.jobPeak);
+    std::printf("  %-30s %9.0f MB\n", "  peak before the encoding", t.peakBeforeEncoding);
+    std::printf("  %-30s %9.0f MB\n", "  resident as it starts", t.residentAtEncoding);
+    std::printf("  %-30s %9.0f MB\n", "  peak from the encoding on", t.peakFromEncoding);
 }
 
 void printFolderUses(const FolderUses& uses)
@@ -270,7 +325,7 @@ void printFolderUses(const FolderUses& uses)
                 uses.newpics.bytesOwnOnly / megabyte);
 }
 
-RunTimes median(std::vector<RunTimes> runs)
+RunTimes median(const std::vector<RunTimes>& runs)
 {
     const auto middle = [&runs](double RunTimes::*field) {
         std::vector<double> values;
@@ -281,22 +336,29 @@ RunTimes median(std::vector<RunTimes> runs)
         const std::size_t n = values.size();
         return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     };
-    return {middle(&RunTimes::cleanUp),   middle(&RunTimes::setUp),
-            middle(&RunTimes::fitting),   middle(&RunTimes::frameFiles),
-            middle(&RunTimes::encoding),  middle(&RunTimes::endSteps),
-            middle(&RunTimes::total),     middle(&RunTimes::floorBefore),
-            middle(&RunTimes::floorAfter)};
+    RunTimes m{};
+    for (double RunTimes::*field :
+         {&RunTimes::cleanUp, &RunTimes::setUp, &RunTimes::fitting, &RunTimes::frameFiles,
+          &RunTimes::encoding, &RunTimes::endSteps, &RunTimes::total, &RunTimes::anchor,
+          &RunTimes::oldWay, &RunTimes::jobMegabytes, &RunTimes::anchorMegabytes,
+          &RunTimes::oldWayMegabytes, &RunTimes::jobPsnr, &RunTimes::anchorPsnr,
+          &RunTimes::oldWayPsnr, &RunTimes::jobPeak, &RunTimes::peakBeforeEncoding,
+          &RunTimes::residentAtEncoding, &RunTimes::peakFromEncoding}) {
+        m.*field = middle(field);
+    }
+    return m;
 }
 
-double medianRatio(const std::vector<RunTimes>& runs)
+// The median of a ratio over the runs, which is not the ratio of the medians.
+double medianOf(const std::vector<RunTimes>& runs, double (RunTimes::*ratio)() const)
 {
-    std::vector<double> ratios;
+    std::vector<double> values;
     for (const RunTimes& run : runs) {
-        ratios.push_back(run.ratio());
+        values.push_back((run.*ratio)());
     }
-    std::sort(ratios.begin(), ratios.end());
-    const std::size_t n = ratios.size();
-    return n % 2 == 1 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Options {
@@ -305,15 +367,17 @@ struct Options {
     bool phonePhotos = false;
     bool bigFolder = false;
     std::string makeInputsIn;  // set in the child run that makes the inputs
+    std::string compareIn;     // set in the child run that compares the encoders
 };
 
 Options parseOptions(const QCoreApplication& application)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription("Times one whole video job against OpenCV's writer alone.");
+    parser.setApplicationDescription(
+        "Times one whole video job against the ffmpeg program's pipeline and OpenCV's writer.");
     parser.addHelpOption();
-    const QCommandLineOption repeat("repeat", "Runs the job N times and prints the median.", "N",
-                                    "1");
+    const QCommandLineOption repeat("repeat", "Runs everything N times and prints the medians.",
+                                    "N", "1");
     const QCommandLineOption phonePhotos("phone-photos",
                                          "Fits sixty 4032 x 3024 photographs of JPEG quality 90.");
     const QCommandLineOption bigFolder(
@@ -322,7 +386,10 @@ Options parseOptions(const QCoreApplication& application)
         "shows.");
     QCommandLineOption makeInputs("make-inputs", "Only makes the inputs in folder.", "folder");
     makeInputs.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({repeat, phonePhotos, bigFolder, makeInputs});
+    QCommandLineOption compare("compare", "Only compares the encoders' videos in folder.",
+                               "folder");
+    compare.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({repeat, phonePhotos, bigFolder, makeInputs, compare});
     parser.addPositionalArgument("seconds", "The video's length, 60 when left out.", "[seconds]");
     parser.process(application);
 
@@ -340,18 +407,8 @@ Options parseOptions(const QCoreApplication& application)
     options.phonePhotos = parser.isSet(phonePhotos);
     options.bigFolder = parser.isSet(bigFolder);
     options.makeInputsIn = parser.value(makeInputs).toStdString();
+    options.compareIn = parser.value(compare).toStdString();
     return options;
-}
-
-cv::Mat readFloorPicture(const fs::path& floorMidpics)
-{
-    for (const auto& entry : fs::directory_iterator(floorMidpics)) {
-        const cv::Mat picture = cv::imread(entry.path().string(), cv::IMREAD_COLOR);
-        if (!picture.empty()) {
-            return picture;
-        }
-    }
-    throw std::runtime_error("the floor's fitted picture is missing");
 }
 
 }  // namespace
@@ -370,6 +427,11 @@ int main(int argc, char** argv)
             makeBenchInputs(options.makeInputsIn, pictures);
             return 0;
         }
+        if (!options.compareIn.empty()) {
+            writeComparison(compareEncoders(options.compareIn, fps),
+                            fs::path(options.compareIn) / "comparison.txt");
+            return 0;
+        }
         const fs::path folder =
             fs::temp_directory_path() / ("vexilo-bench-" + std::to_string(std::random_device{}()));
         fs::create_directories(folder);
@@ -385,33 +447,67 @@ int main(int argc, char** argv)
         makeInputsInChild(folder, options.phonePhotos);
         const int pictureCount = options.phonePhotos ? kPhonePhotoCount : 10;
         const long long frames = static_cast<long long>(options.seconds) * fps;
-        const cv::Mat fitted = readFloorPicture(folder / "floor" / "midpics");
-        const fs::path floorVideo = folder / "floor" / "floor.mp4";
         const std::string scenario =
             std::to_string(options.seconds) + " s portrait video, " + std::to_string(frames) +
             " frames of " + std::to_string(kTemplateWidth) + " x " +
             std::to_string(kTemplateHeight) + ", " + std::to_string(pictureCount) +
             (options.phonePhotos ? " phone photos" : " pictures");
         std::printf("vexilo_bench: %s\n", scenario.c_str());
+        std::string anchorCommand = "ffmpeg -f concat -i <runs> -r 25";
+        for (const std::string& argument : ffmpegCodecArguments()) {
+            anchorCommand += " " + argument;
+        }
+        std::printf("anchor: %s\n", anchorCommand.c_str());
+        std::fflush(stdout);
 
+        // The videos and the runs they show, for the comparison, which runs in a child so that
+        // this program's memory is the jobs' alone.
+        const fs::path videos = folder / "videos";
+        fs::create_directories(videos);
         std::vector<RunTimes> runs;
         for (int run = 1; run <= options.repeat; ++run) {
-            // The floor is taken before and after each job: this machine's speed drifts.
-            const double floorBefore = measureFloor(fitted, floorVideo, frames);
             FolderUses uses;
-            RunTimes times = runJobTimed(folder, options.seconds, uses);
-            times.floorBefore = floorBefore;
-            times.floorAfter = measureFloor(fitted, floorVideo, frames);
+            PictureRuns pictureRuns;
+            if (!resetPeakResidentMemory()) {
+                throw std::runtime_error("cannot reset the peak resident memory");
+            }
+            RunTimes times = runJobTimed(folder, options.seconds, uses, pictureRuns);
+            const fs::path jobVideo = videos / "job.mp4";
+            fs::rename(folder / "newvideo" / "finalcut.mp4", jobVideo);
+            if (frameCount(pictureRuns) != frames) {
+                throw std::runtime_error("the frame files showed " +
+                                         std::to_string(frameCount(pictureRuns)) + " frames");
+            }
+            const fs::path anchorVideo = videos / "anchor.mp4";
+            times.anchor = encodeWithFfmpegProgram(pictureRuns, fps, anchorVideo);
+            writeRuns(pictureRuns, videos / "runs.txt");
+            runSelfInChild({"--compare", videos.string()}, "comparing the encoders");
+            const Comparison comparison = readComparison(videos / "comparison.txt");
+            times.oldWay = comparison.oldWaySeconds;
+            times.jobMegabytes = comparison.jobMegabytes;
+            times.anchorMegabytes = comparison.anchorMegabytes;
+            times.oldWayMegabytes = comparison.oldWayMegabytes;
+            times.jobPsnr = comparison.jobPsnr;
+            times.anchorPsnr = comparison.anchorPsnr;
+            times.oldWayPsnr = comparison.oldWayPsnr;
             runs.push_back(times);
             printRun("run " + std::to_string(run) + " of " + std::to_string(options.repeat), times,
-                     pictureCount, times.ratio());
+                     pictureCount, options.seconds / 60.0);
             printFolderUses(uses);
             std::fflush(stdout);
+            for (const char* video : {"job.mp4", "anchor.mp4", "mp4v.mp4"}) {
+                fs::remove(videos / video);
+            }
         }
-        // Each line is the median of that line over the runs.
-        printRun("median of " + std::to_string(options.repeat) + " runs", median(runs),
-                 pictureCount, medianRatio(runs));
-        std::printf("  %-26s %9ld MB\n", "peak resident memory", peakResidentMegabytes());
+        // Each line is the median of that line over the runs; the ratios are medians of ratios.
+        const RunTimes middle = median(runs);
+        printRun("median of " + std::to_string(options.repeat) + " runs", middle, pictureCount,
+                 options.seconds / 60.0);
+        std::printf("  %-30s %9.3f   (median of the runs' ratios)\n", "total / ffmpeg pipeline",
+                    medianOf(runs, &RunTimes::ratio));
+        std::printf("  %-30s %9.3f   (median of the runs' ratios)\n", "job's size / mp4v's",
+                    medianOf(runs, &RunTimes::sizeRatio));
+        std::printf("  %-30s %9ld MB\n", "this program's peak memory", peakResidentMegabytes());
         return 0;
     } catch (const std::exception& failure) {
         std::cerr << "vexilo_bench: " << failure.what() << std::endl;

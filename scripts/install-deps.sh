@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-qpa-plugins
-  libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
+  libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
+  libopencv-videoio-dev  # only for the benchmark, which sets OpenCV's old writer against the job
   ffmpeg
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   googletest libgtest-dev

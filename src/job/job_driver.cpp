@@ -152,8 +152,8 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     showProgress(status, 70);
 
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "生成视频，耐心等待~"));
-    encodeVideo(folders.newpicsdir, folders.videopath, frameCount(frames), fps, frameSize,
-                env.pause, env.stop);
+    encodeVideo(folders.newpicsdir, folders.videopath, frameCount(frames), fps, frameSize, status,
+                env);
 
     auto soundtrack = SoundtrackOutcome::merged;
     if (withMusic) {

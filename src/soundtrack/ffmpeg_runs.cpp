@@ -19,6 +19,6 @@ std::vector<std::string> mergeArguments(const std::string& videopath,
                                         const std::string& cutmusicpath,
                                         const std::string& finalvideopath)
 {
-    return {"-i",   videopath, "-i",      cutmusicpath,   "-c:v",        "copy",
-            "-c:a", "aac",     "-strict", "experimental", finalvideopath};
+    return {"-i",  videopath, "-i",           cutmusicpath, "-c:v",       "copy",        "-c:a",
+            "aac", "-strict", "experimental", "-movflags",  "+faststart", finalvideopath};
 }

@@ -12,7 +12,8 @@ std::string ffmpegPath(const std::string& workingFolder);
 std::vector<std::string> cutArguments(const std::string& musicpath, const std::string& length,
                                       const std::string& codec, const std::string& cutmusicpath);
 
-// The merge: the video stream of videopath copied, the cut music encoded as AAC.
+// The merge: the video stream of videopath copied, the cut music encoded as AAC, the index
+// moved to the front of the file (as in videopath), so players can start before the end.
 std::vector<std::string> mergeArguments(const std::string& videopath,
                                         const std::string& cutmusicpath,
                                         const std::string& finalvideopath);

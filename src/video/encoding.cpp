@@ -4,50 +4,79 @@
 #include <stdexcept>
 #include <system_error>
 
-#include <opencv2/videoio.hpp>
-
 #include "base/file_helpers.h"
+#include "video/av_error.h"
 #include "video/frame_reader.h"
 #include "video/video_check.h"
+#include "video/video_file_writer.h"
 
 namespace {
 
 constexpr double kAfterReleasePause = 1.0;
 
-// What the writer left at videopath is no video: it goes, and the job stops.
-[[noreturn]] void discardVideo(const std::string& videopath, const std::string& fault)
+void removeQuietly(const std::string& videopath)
 {
     std::error_code ignored;
     std::filesystem::remove(videopath, ignored);
+}
+
+// What the writer left at videopath is no video: it goes, and the job stops.
+[[noreturn]] void discardVideo(const std::string& videopath, const std::string& fault)
+{
+    removeQuietly(videopath);
     throw std::runtime_error(fault);
+}
+
+void writeFrames(const std::string& newpicsdir, const std::string& videopath, long long frameCount,
+                 int framesPerSecond, FrameSize frameSize, StatusChannel& status,
+                 const JobEnvironment& env, const EncoderSettings& settings,
+                 const ProgressClock& clock)
+{
+    VideoFileWriter writer(videopath, frameSize, framesPerSecond, settings);
+    if (writer.fellBack()) {
+        *env.err << "vexilo: FFmpeg's libraries have no " << settings.encoder
+                 << " encoder: the video is MPEG-4 Part 2 (" << writer.encoderName()
+                 << "), which browsers do not play" << std::endl;
+    }
+    FrameFileReader frames(newpicsdir);
+    EncodingProgress progress(status, frameCount, clock);
+    for (long long k = 1; k <= frameCount; ++k) {
+        const cv::Mat frame = frames.read(k);
+        throwIfStopped(env.stop);
+        // A frame that cannot be read is left out: the check below finds the video short.
+        if (frames.repeatsPrevious() && writer.framesWritten() > 0) {
+            writer.writeAgain();
+        } else if (!frame.empty()) {
+            writer.write(frame);
+        }
+        progress.framesDone(k);
+    }
+    writer.finish();
 }
 
 }  // namespace
 
 void encodeVideo(const std::string& newpicsdir, const std::string& videopath, long long frameCount,
                  int framesPerSecond, const std::optional<FrameSize>& frameSize,
-                 const PauseFn& pause, const std::stop_token& stop)
+                 StatusChannel& status, const JobEnvironment& env, const EncoderSettings& settings,
+                 const ProgressClock& clock)
 {
     if (!frameSize) {
         throw std::runtime_error("no picture was fitted, so there is no frame size for the video " +
                                  videopath);
     }
-    cv::VideoWriter writer(videopath, cv::VideoWriter::fourcc('D', 'I', 'V', 'X'), framesPerSecond,
-                           cv::Size(frameSize->width, frameSize->height));
-    if (!writer.isOpened()) {
-        discardVideo(videopath, "cannot write the video " + videopath);
+    try {
+        writeFrames(newpicsdir, videopath, frameCount, framesPerSecond, *frameSize, status, env,
+                    settings, clock);
+    } catch (const AvError& failure) {
+        discardVideo(videopath, "cannot write the video " + videopath + ": " + failure.what());
+    } catch (...) {
+        removeQuietly(videopath);  // stopped: what was written has no index
+        throw;
     }
 
-    FrameFileReader frames(newpicsdir);
-    for (long long k = 1; k <= frameCount; ++k) {
-        const cv::Mat frame = frames.read(k);
-        throwIfStopped(stop);
-        writer.write(frame);
-    }
-    writer.release();
-
-    pause(kAfterReleasePause);
-    waitSettled(videopath, pause);
+    env.pause(kAfterReleasePause);
+    waitSettled(videopath, env.pause);
     if (const std::string fault = videoFault(videopath, frameCount); !fault.empty()) {
         discardVideo(videopath, fault);
     }

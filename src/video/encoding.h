@@ -1,18 +1,27 @@
 #pragma once
 
 #include <optional>
-#include <stop_token>
 #include <string>
 
-#include "base/cancellation.h"
 #include "base/frame_size.h"
+#include "base/job_environment.h"
+#include "base/status_channel.h"
+#include "video/encoding_progress.h"
+#include "video/video_encoder.h"
 
-// Encodes frames 1 to frameCount, read from newpicsdir/<k>.png in numeric order, into videopath
-// (FourCC DIVX, framesPerSecond, frameSize), then pauses 1 s and waits until the file has settled.
-// Throws before opening the writer when there is no frame size; throws JobCancelled when stop is
-// requested. When the writer cannot open videopath, or the settled file is not a whole video of
-// frameCount frames (a disk that filled up cuts it short), removes what is there and throws, naming
-// the file.
+// Encodes frames 1 to frameCount, read from newpicsdir/<k>.png in numeric order, into videopath:
+// an MP4 file of H.264 (High profile, yuv420p, BT.709) at framesPerSecond and frameSize (less an
+// odd column or row), its index at the front, through FFmpeg's libraries (VideoFileWriter). A
+// frame file that is the same picture as the one before (FrameFileReader) is not converted
+// again. When the encoder of the settings is missing, FFmpeg's MPEG-4 Part 2 encoder stands in,
+// and one line on env.err says so. Between 70 and 100 the progress follows the frames written
+// (EncodingProgress, on status). Then pauses 1 s and waits until the file has settled.
+// Throws before opening the file when there is no frame size; throws JobCancelled when stop is
+// requested, between frames, removing what was written. When the file cannot be opened or
+// written (the libraries' reason is given), or the settled file is not a whole video of
+// frameCount frames (a frame file that cannot be read leaves its frame out), removes what is
+// there and throws, naming the file.
 void encodeVideo(const std::string& newpicsdir, const std::string& videopath, long long frameCount,
                  int framesPerSecond, const std::optional<FrameSize>& frameSize,
-                 const PauseFn& pause, const std::stop_token& stop);
+                 StatusChannel& status, const JobEnvironment& env,
+                 const EncoderSettings& settings = {}, const ProgressClock& clock = steadyNow);

@@ -18,18 +18,22 @@ cv::Mat FrameFileReader::read(long long k)
     const bool identified = ::stat(path.c_str(), &info) == 0;
     const FileIdentity file{info.st_dev, info.st_ino};
     if (identified && previousRead_ && file == previousFile_) {
+        repeats_ = !frame_.empty();
         return frame_;
     }
+    repeats_ = false;
     if (!identified || !readFile_(path, current_)) {
         previousRead_ = false;
         frame_ = cv::Mat();
         return {};
     }
-    if (!previousRead_ || current_ != previous_) {
+    const bool sameBytes = previousRead_ && current_ == previous_;
+    if (!sameBytes) {
         frame_ = cv::Mat();  // the picture before goes before the next one is decoded
         frame_ = current_.empty() ? cv::Mat() : cv::imdecode(current_, cv::IMREAD_COLOR);
         std::swap(previous_, current_);
     }
+    repeats_ = sameBytes && !frame_.empty();
     previousRead_ = true;
     previousFile_ = file;
     return frame_;

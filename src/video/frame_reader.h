@@ -25,6 +25,10 @@ public:
     // Frame k (from 1); empty when its file cannot be read or decoded.
     cv::Mat read(long long k);
 
+    // Whether the frame read last is the picture of the frame read before it (the same file,
+    // or one of the same bytes), so what was made of that one serves again.
+    bool repeatsPrevious() const { return repeats_; }
+
 private:
     struct FileIdentity {
         dev_t device = 0;
@@ -39,4 +43,5 @@ private:
     bool previousRead_ = false;
     FileIdentity previousFile_;
     cv::Mat frame_;
+    bool repeats_ = false;
 };

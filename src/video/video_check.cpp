@@ -3,15 +3,34 @@
 #include <filesystem>
 #include <system_error>
 
-#include <opencv2/videoio.hpp>
+#include "video/av_packet.h"
+#include "video/input_container.h"
 
 std::optional<long long> storedFrameCount(const std::string& path)
 {
-    const cv::VideoCapture reader(path, cv::CAP_FFMPEG);
-    if (!reader.isOpened()) {
+    const auto input = InputContainer::open(path);
+    if (!input) {
         return std::nullopt;
     }
-    return static_cast<long long>(reader.get(cv::CAP_PROP_FRAME_COUNT));
+    const int video = input->videoStream();
+    if (video < 0) {
+        return std::nullopt;
+    }
+    // Every stream but the video's is skipped without being read.
+    for (unsigned i = 0; i < input->context().nb_streams; ++i) {
+        if (static_cast<int>(i) != video) {
+            input->context().streams[i]->discard = AVDISCARD_ALL;
+        }
+    }
+    long long frames = 0;
+    AvPacket packet;
+    while (input->read(*packet.get())) {
+        if (packet->stream_index == video && !(packet->flags & AV_PKT_FLAG_CORRUPT)) {
+            ++frames;
+        }
+        av_packet_unref(packet.get());
+    }
+    return frames;
 }
 
 std::string videoFault(const std::string& path, long long frameCount)

@@ -30,7 +30,8 @@ TEST_F(ConsoleJob, PrintsEveryStatusTextThenThePathOfTheVideoAndEndsWithZero)
 {
     EXPECT_EQ(run(), 0);
     const std::string video = (work / "newvideo" / "finalcut.mp4").string();
-    EXPECT_EQ(work.out.str(), printedStatus(fullStatusSequence(false)) + video + "\n");
+    EXPECT_EQ(withoutEncodingProgressLines(work.out.str()),
+              printedStatus(fullStatusSequence(false)) + video + "\n");
     EXPECT_EQ(work.err.str(), "");
     EXPECT_TRUE(fs::is_regular_file(video));
 }
@@ -98,8 +99,9 @@ TEST_F(ConsoleJob, MusicThatCannotBeAddedEndsWithOneAndSaysTheVideoHasNone)
     const std::string song = (work / "song.mp3").string();
 
     EXPECT_EQ(run(song), 1);
-    EXPECT_EQ(work.out.str(), "musicpath=" + song + "\n" +
-                                  printedStatus(fullStatusSequence(true, "添加音乐失败~")));
+    EXPECT_EQ(
+        withoutEncodingProgressLines(work.out.str()),
+        "musicpath=" + song + "\n" + printedStatus(fullStatusSequence(true, "添加音乐失败~")));
     const std::string err = work.err.str();
     EXPECT_NE(err.find("vexilo: adding the music failed:"), std::string::npos) << err;
     EXPECT_NE(err.find("vexilo: the video was made without its music: " +

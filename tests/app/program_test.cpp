@@ -127,7 +127,7 @@ TEST_F(ProgramJob, MakesTheVideoInTheFolderItStartsInWithoutADisplay)
         runProgram({"--pictures", "pics", "--seconds", "2"}, kChinese, work.path());
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
+    EXPECT_EQ(withoutEncodingProgressLines(run.out),
               printedStatus(fullStatusSequence(false)) + work.str() + "/newvideo/finalcut.mp4\n");
     EXPECT_EQ(entryNames(work.path()),
               (std::vector<std::string>{"backpic.png", "newvideo", "pics"}));
@@ -173,8 +173,14 @@ TEST_F(ProgramJob, UnderAnEnglishLocaleAJobPrintsEnglishStatusLines)
         runProgram({"--pictures", "pics", "--seconds", "2"}, kEnglish, work.path());
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, printedInEnglish(fullStatusSequence(false)) + work.str() +
-                           "/newvideo/finalcut.mp4\n");
+    // The progress lines while the video is encoded (71% to 99%) are English too.
+    const QString out = QString::fromStdString(run.out);
+    EXPECT_EQ(
+        QString(out)
+            .remove(QRegularExpression(QStringLiteral("^Progress (7[1-9]|[89]\\d)%\n"),
+                                       QRegularExpression::MultilineOption))
+            .toStdString(),
+        printedInEnglish(fullStatusSequence(false)) + work.str() + "/newvideo/finalcut.mp4\n");
     for (const char* line : {"Clearing out old files...\n", "Progress 10%\n",
                              "Encoding the video, please wait...\n", "Done\nProgress 100%\n"}) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line;

@@ -28,10 +28,12 @@ done
 
 # Each dependency alone, without its version: "libqt6core6 (>= 6.4.0)" -> "libqt6core6".
 depends="$(dpkg-deb --field "$deb" Depends | sed 's/ *([^)]*)//g; s/, */\n/g')"
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libopencv-core406 libopencv-videoio406 \
-    ffmpeg fonts-wqy-microhei; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libopencv-core406 \
+    libavformat59 libavcodec59 libswscale6 libavutil57 ffmpeg fonts-wqy-microhei; do
     grep -qx "$package" <<<"$depends" || fail "Depends does not name $package: $depends"
 done
+# FFmpeg's libraries write the video: OpenCV's video module is not needed.
+! grep -qx libopencv-videoio406 <<<"$depends" || fail "Depends names libopencv-videoio406: $depends"
 
 # Debian's own judge: no error and no warning (the package's overrides, with their reasons, are
 # in data/lintian-overrides).

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include "job/job_driver.h"
 #include "support/child_processes.h"
@@ -95,7 +96,7 @@ TEST_F(Job, MakesTheSilentVideoInBothOrientations)
         const VideoFacts video = readVideo(work / "newvideo" / "finalcut.mp4");
         EXPECT_EQ(video.frames, 125);
         EXPECT_EQ(video.size, c.frame);
-        EXPECT_EQ(status.writes, fullStatusSequence(false));
+        EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
         EXPECT_EQ(work.pauses, (std::vector<double>{1.0, 2.5, 2.5}));
     }
 }
@@ -106,7 +107,7 @@ TEST_F(Job, ADurationOfZeroWithPicturesMakesAVideoWithoutFrames)
     run(0, 1);
     ASSERT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"finalcut.mp4"});
     EXPECT_EQ(readVideo(work / "newvideo" / "finalcut.mp4").frames, 0);
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     EXPECT_FALSE(fs::exists(work / "midpics"));
     EXPECT_FALSE(fs::exists(work / "newpics"));
 }
@@ -198,7 +199,7 @@ TEST_F(Job, WithMusicLeavesTheMergedVideoAloneAfterTheSoundtracksWaits)
 
     EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"final.mp4"});
     EXPECT_EQ(readVideo(work / "newvideo" / "final.mp4").frames, 75);
-    EXPECT_EQ(status.writes, fullStatusSequence(true));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(true));
     // Encoding (1 + one settle interval), soundtrack (1, settle, one merge interval, 2.5),
     // end steps.
     EXPECT_EQ(work.pauses, (std::vector<double>{1.0, 2.5, 1.0, 2.5, 4.0, 2.5, 2.5}));
@@ -245,7 +246,7 @@ TEST_F(Job, AMergeCutShortByAFullDiskLeavesTheSilentVideoWhole)
     EXPECT_TRUE(
         runJob({3, pics.string(), (work / "song.mp3").string(), 1}, status, envAwaitingChildren()));
 
-    EXPECT_EQ(status.writes, fullStatusSequence(true, "添加音乐失败~"));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(true, "添加音乐失败~"));
     EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"finalcut.mp4"});
     EXPECT_EQ(readVideo(work / "newvideo" / "finalcut.mp4").frames, 75);
     EXPECT_EQ(entryNames(pics), picturesBefore);
@@ -288,7 +289,8 @@ TEST_F(Job, AVideoThatCannotBeWrittenStopsTheJobAtTheEncoding)
     EXPECT_EQ(fullDisk.writes, firstRows(17));  // ends with "生成视频，耐心等待~" after 70
     EXPECT_TRUE(fs::is_empty(work / "newvideo"));
     const std::string err = work.err.str();
-    EXPECT_EQ(err, "vexilo: the job stopped: cannot write the video " + video.string() + "\n");
+    EXPECT_EQ(err, "vexilo: the job stopped: cannot write the video " + video.string() +
+                       ": cannot write the header: No space left on device\n");
     EXPECT_EQ(fullDisk.reasons, std::vector<std::string>{err.substr(0, err.size() - 1)});
 }
 
@@ -300,8 +302,32 @@ TEST_F(Job, WhenTheMusicCannotBeAddedTheSilentVideoStaysAndTheWindowSaysSo)
 
     EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"finalcut.mp4"});
     EXPECT_EQ(readVideo(work / "newvideo" / "finalcut.mp4").frames, 75);
-    EXPECT_EQ(status.writes, fullStatusSequence(true, "添加音乐失败~"));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(true, "添加音乐失败~"));
     const std::string err = work.err.str();
     EXPECT_NE(err.find("adding the music failed"), std::string::npos) << err;
     EXPECT_EQ(status.reasons, std::vector<std::string>{err.substr(0, err.find('\n'))});
+}
+
+// An encoding that takes a while (a dozen pictures of noise, each its own scene): the bar and
+// its text move with the frames, rising between 70 and 100, strictly below 100 until the
+// job's end writes it.
+TEST(JobProgress, TheBarMovesWithTheFramesWhileTheVideoIsEncoded)
+{
+    TempWorkFolder work;
+    writeSolidPicture(work / "backpic.png", 540, 960, cv::Scalar(9, 9, 9));
+    fs::create_directory(work / "pics");
+    cv::RNG rng(7);
+    for (int k = 10; k < 22; ++k) {
+        cv::Mat noise(960, 540, CV_8UC3);
+        rng.fill(noise, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(256));
+        ASSERT_TRUE(cv::imwrite((work / "pics" / (std::to_string(k) + ".png")).string(), noise));
+    }
+    RecordingStatus status;
+
+    mainexe({12, (work / "pics").string(), "", 1}, status, work.env());
+
+    const std::vector<int> progress = encodingProgress(status.writes);
+    EXPECT_FALSE(progress.empty()) << "the encoding took less than 200 ms";
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
+    EXPECT_EQ(readVideo(work / "newvideo" / "finalcut.mp4").frames, 12 * 25);
 }

@@ -55,6 +55,8 @@ std::vector<std::string> mergeRun(const SoundtrackStage& stage)
             "aac",
             "-strict",
             "experimental",
+            "-movflags",
+            "+faststart",
             folder + "/final.mp4"};
 }
 
@@ -251,9 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MergeWritesPartOfTheVideoAndExitsWithStatus1", kCutWrites,
                   mergeLeaves("head -c 600 \"$2\"") + "; exit 1", kPausesOfQuickRuns,
                   "the merge by ffmpeg exited with status 1"},
-        FaultCase{"MergeExitsWithStatus0ButLeavesATruncatedVideo", kCutWrites,
-                  mergeLeaves("head -c $(($(wc -c < \"$2\") / 2)) \"$2\""), kPausesOfQuickRuns,
+        // The index comes first: cut within it, no reader opens the file; cut within the
+        // frames, the last one is not whole.
+        FaultCase{"MergeExitsWithStatus0ButLeavesAVideoCutWithinItsIndex", kCutWrites,
+                  mergeLeaves("head -c 100 \"$2\""), kPausesOfQuickRuns,
                   "the video {final} is not whole: no video reader opens it"},
+        FaultCase{"MergeExitsWithStatus0ButLeavesAVideoCutWithinItsFrames", kCutWrites,
+                  mergeLeaves("head -c $(($(wc -c < \"$2\") - 1)) \"$2\""), kPausesOfQuickRuns,
+                  "the video {final} is not whole: it holds 49 frames, not 50"},
         FaultCase{"MergeExitsWithStatus0ButLeavesAShorterVideo", kCutWrites,
                   mergeLeaves("cat \"${2%/*}/../short.mp4\""), kPausesOfQuickRuns,
                   "the video {final} is not whole: it holds 25 frames, not 50"},

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <QProcess>
 #include <QStringList>
-#include <opencv2/videoio.hpp>
 
 #include "support/test_files.h"
+#include "video/video_file_writer.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -96,14 +96,11 @@ void makeMusic(const fs::path& file, int seconds)
 void makeSilentVideo(const fs::path& file, int seconds)
 {
     constexpr int kFps = 25;
-    cv::VideoWriter writer(file.string(), cv::VideoWriter::fourcc('D', 'I', 'V', 'X'), kFps,
-                           cv::Size(64, 36));
-    if (!writer.isOpened()) {
-        throw std::runtime_error("cannot write the video " + file.string());
-    }
+    VideoFileWriter writer(file.string(), FrameSize{64, 36}, kFps);
     for (int frame = 0; frame < seconds * kFps; ++frame) {
         writer.write(cv::Mat(36, 64, CV_8UC3, cv::Scalar(frame % 256, 255 - frame % 256, 90)));
     }
+    writer.finish();
 }
 
 void makeVideoWithSound(const fs::path& silentVideo, const fs::path& file)

@@ -58,7 +58,7 @@ std::string runTool(const std::string& program, const std::vector<std::string>& 
 // A sine tone of the given length, in the format the file name's extension names.
 void makeMusic(const std::filesystem::path& file, int seconds);
 
-// A silent video as the job writes it: DIVX at 25 frames per second, small frames.
+// A silent video as the job writes it: H.264 at 25 frames per second, small frames.
 void makeSilentVideo(const std::filesystem::path& file, int seconds);
 
 // What a merge makes of the silent video: its video stream copied and a second of tone as

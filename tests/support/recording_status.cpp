@@ -1,5 +1,9 @@
 #include "support/recording_status.h"
 
+#include <optional>
+
+#include <gtest/gtest.h>
+
 void RecordingStatus::setAlertx(const std::string& text)
 {
     writes.push_back("alertx=" + text);
@@ -45,4 +49,64 @@ std::vector<std::string> firstRows(std::size_t count)
     auto rows = fullStatusSequence(false);
     rows.resize(count);
     return rows;
+}
+
+namespace {
+
+const std::string kEncoding = "alertx=生成视频，耐心等待~";
+
+// The bar's value of a "prog1=" write; none for any other write.
+std::optional<int> barValue(const std::string& write)
+{
+    if (write.rfind("prog1=", 0) != 0) {
+        return std::nullopt;
+    }
+    return std::stoi(write.substr(6));
+}
+
+bool betweenSeventyAndHundred(const std::string& write)
+{
+    const auto value = barValue(write);
+    return value && *value > 70 && *value < 100;
+}
+
+// Splits writes into the encoding's progress and the rest.
+std::vector<int> splitEncodingProgress(const std::vector<std::string>& writes,
+                                       std::vector<std::string>* rest)
+{
+    std::vector<int> values;
+    bool afterEncodingStarts = false;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const std::string& write = writes[i];
+        if (afterEncodingStarts && betweenSeventyAndHundred(write)) {
+            const int value = *barValue(write);
+            EXPECT_TRUE(values.empty() || value > values.back())
+                << "the progress goes back to " << value << " at write " << i;
+            EXPECT_TRUE(i + 1 < writes.size() && writes[i + 1] == "lprog1=" + progressText(value))
+                << "no progress text after the bar's " << value << " at write " << i;
+            values.push_back(value);
+            ++i;
+            continue;
+        }
+        EXPECT_FALSE(betweenSeventyAndHundred(write)) << write << " out of place at write " << i;
+        afterEncodingStarts = write == kEncoding;
+        if (rest) {
+            rest->push_back(write);
+        }
+    }
+    return values;
+}
+
+}  // namespace
+
+std::vector<int> encodingProgress(const std::vector<std::string>& writes)
+{
+    return splitEncodingProgress(writes, nullptr);
+}
+
+std::vector<std::string> withoutEncodingProgress(const std::vector<std::string>& writes)
+{
+    std::vector<std::string> rest;
+    splitEncodingProgress(writes, &rest);
+    return rest;
 }

@@ -25,3 +25,14 @@ std::vector<std::string> fullStatusSequence(bool withMusic,
 
 // The first count writes of fullStatusSequence(false): those of a job stopped after them.
 std::vector<std::string> firstRows(std::size_t count);
+
+// The progress while the frames are encoded: the bar's values written after
+// "生成视频，耐心等待~" and before anything else, each followed by its text. They come as
+// often as the encoding's speed allows, none when it is quick. Adds a test failure unless
+// each is a pair, the values rise and each lies strictly between 70 and 100.
+std::vector<int> encodingProgress(const std::vector<std::string>& writes);
+
+// The writes without the encoding's progress, for comparing with the sequences above. Adds a
+// test failure where encodingProgress would, or where a value between 70 and 100 is written
+// anywhere else.
+std::vector<std::string> withoutEncodingProgress(const std::vector<std::string>& writes);

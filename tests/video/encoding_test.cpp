@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -9,10 +10,13 @@
 #include "base/cancellation.h"
 #include "base/file_helpers.h"
 #include "pictures/fitting.h"
+#include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 #include "support/video_facts.h"
 #include "video/encoding.h"
 #include "video/frame_reader.h"
+#include "video/video_check.h"
+#include "video/video_file_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -52,14 +56,16 @@ protected:
     void encode(long long frames, std::optional<FrameSize> frameSize = FrameSize{36, 64},
                 std::stop_token stop = {})
     {
-        encodeVideo((work / "newpics").string(), video().string(), frames, 25, frameSize,
-                    [this](double seconds) {
-                        work.pauses.push_back(seconds);
-                        if (onPause) {
-                            onPause(seconds);
-                        }
-                    },
-                    stop);
+        JobEnvironment env = work.env();
+        env.pause = [this](double seconds) {
+            work.pauses.push_back(seconds);
+            if (onPause) {
+                onPause(seconds);
+            }
+        };
+        env.stop = std::move(stop);
+        encodeVideo((work / "newpics").string(), video().string(), frames, 25, frameSize, status,
+                    env, settings, clock);
     }
 
     // The message of the failure that stops encode(frames); empty when none does.
@@ -76,6 +82,9 @@ protected:
     fs::path video() const { return work / "newvideo" / "finalcut.mp4"; }
 
     TempWorkFolder work;
+    RecordingStatus status;
+    EncoderSettings settings;
+    ProgressClock clock = steadyNow;
     std::function<void(double)> onPause;  // runs after each recorded pause
 };
 
@@ -148,13 +157,24 @@ TEST_F(Encoding, AMissingFrameFileLeavesNoVideo)
     EXPECT_TRUE(fs::is_empty(work / "newvideo"));
 }
 
-// A disk that is full takes no byte of the video: the writer does not open.
+// A disk that is full takes no byte of the video: the header cannot be written, and the
+// libraries' reason is given.
 TEST_F(Encoding, AVideoFileThatTakesNoByteStopsBeforeAnyFrame)
 {
     writeFrame(1, kPalette[0]);
     fs::create_symlink("/dev/full", video());
-    EXPECT_EQ(failureOf(1), "cannot write the video " + video().string());
+    EXPECT_EQ(failureOf(1), "cannot write the video " + video().string() +
+                                ": cannot write the header: No space left on device");
     EXPECT_TRUE(fs::is_empty(work / "newvideo"));
+    EXPECT_TRUE(work.pauses.empty());
+}
+
+TEST_F(Encoding, AFolderThatIsNotThereStopsBeforeAnyFrameWithTheReason)
+{
+    writeFrame(1, kPalette[0]);
+    fs::remove(work / "newvideo");
+    EXPECT_EQ(failureOf(1), "cannot write the video " + video().string() +
+                                ": cannot open the file: No such file or directory");
     EXPECT_TRUE(work.pauses.empty());
 }
 
@@ -169,9 +189,13 @@ TEST_F(Encoding, AVideoCutShortIsRemovedAndNamed)
         std::string fault;  // after "the video <path> "
     };
     const Case cases[] = {
-        {"cut to half its size",
-         [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); },
+        // The index comes first: cut within it, the file opens no more; cut within the
+        // frames, the last frame is not whole.
+        {"cut within its index", [](const fs::path& file) { fs::resize_file(file, 100); },
          "is not whole: no video reader opens it"},
+        {"cut by a byte",
+         [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 1); },
+         "is not whole: it holds 11 frames, not 12"},
         {"emptied", [](const fs::path& file) { fs::resize_file(file, 0); }, "is empty"},
         {"gone", [](const fs::path& file) { fs::remove(file); }, "was not made"},
     };
@@ -216,6 +240,27 @@ TEST_F(Encoding, AStopRequestEndsTheEncoding)
     stop.request_stop();
     EXPECT_THROW(encode(1, FrameSize{36, 64}, stop.get_token()), JobCancelled);
     EXPECT_TRUE(work.pauses.empty());
+    EXPECT_TRUE(fs::is_empty(work / "newvideo"));  // a file without its index is no video
+}
+
+// Between frames: the frames before are written, the file goes all the same.
+TEST_F(Encoding, AStopRequestDuringTheFramesLeavesNoFile)
+{
+    for (int k = 1; k <= 30; ++k) {
+        writeFrame(k, kPalette[k % 12]);
+    }
+    std::stop_source stop;
+    int calls = 0;
+    clock = [&] {
+        if (++calls == 10) {
+            stop.request_stop();
+        }
+        return std::chrono::steady_clock::now();
+    };
+    EXPECT_THROW(encode(30, FrameSize{36, 64}, stop.get_token()), JobCancelled);
+    EXPECT_GT(calls, 5);
+    EXPECT_TRUE(fs::is_empty(work / "newvideo"));
+    EXPECT_TRUE(work.pauses.empty());
 }
 
 // Frames 1 to 3 are names of one file, 4 and 5 of another, 6 is a byte copy of 5 and 7 a
@@ -254,4 +299,209 @@ TEST_F(Encoding, TheReaderReadsEachRunsFileOnce)
     EXPECT_NE(frames[6].data, frames[0].data);
     EXPECT_TRUE(near(cv::mean(frames[6]), kPalette[0]));
     EXPECT_TRUE(near(cv::mean(frames[3]), kPalette[1]));
+}
+
+// What every player and browser asks for: H.264 High in yuv420p, BT.709, 25 fps, N frames
+// lasting N/25 s from time 0, the index before the frames.
+TEST_F(Encoding, TheVideoIsH264HighWithItsIndexAtTheFront)
+{
+    const int colourOf[] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    for (int k = 1; k <= 20; ++k) {
+        writeFrame(k, kPalette[colourOf[k - 1]]);
+    }
+
+    encode(20);
+
+    const VideoFacts result = readVideo(video());
+    EXPECT_EQ(result.codec, "h264");
+    EXPECT_EQ(result.profile, "High");
+    EXPECT_EQ(result.pixelFormat, "yuv420p");
+    EXPECT_EQ(result.colourSpace, "bt709");
+    EXPECT_DOUBLE_EQ(result.framesPerSecond, 25.0);
+    EXPECT_EQ(result.frames, 20);
+    EXPECT_DOUBLE_EQ(result.seconds, 0.8);
+    EXPECT_DOUBLE_EQ(result.startSeconds, 0.0);
+    ASSERT_EQ(result.frameSeconds.size(), 20u);
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_NEAR(result.frameSeconds[k], k / 25.0, 1e-9) << "frame " << k + 1;
+    }
+    EXPECT_TRUE(indexBeforeFrames(result)) << ::testing::PrintToString(result.boxes);
+    EXPECT_EQ(work.err.str(), "");
+}
+
+// H.264 in 4:2:0 takes only even sizes: an odd column and row are left out.
+TEST_F(Encoding, AnOddFrameSizeLosesItsLastColumnAndRow)
+{
+    for (int k = 1; k <= 3; ++k) {
+        writeFrame(k, kPalette[k], {35, 63});
+    }
+    encode(3, FrameSize{35, 63});
+    const VideoFacts result = readVideo(video());
+    EXPECT_EQ(result.size, cv::Size(34, 62));
+    ASSERT_EQ(result.meanColours.size(), 3u);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_TRUE(near(result.meanColours[k - 1], kPalette[k])) << "frame " << k;
+    }
+}
+
+// Without libx264 (here: an encoder name FFmpeg does not know) the same code writes MPEG-4
+// Part 2 at a fixed quantiser, tagged with the level of its frame size, and says so once.
+TEST_F(Encoding, WithoutTheEncoderMpeg4StandsInAndSaysSoOnce)
+{
+    settings.encoder = "no-such-encoder";
+    for (int k = 1; k <= 12; ++k) {
+        writeFrame(k, kPalette[k - 1]);
+    }
+
+    encode(12);
+
+    const VideoFacts result = readVideo(video());
+    EXPECT_EQ(result.codec, "mpeg4");
+    EXPECT_EQ(result.profile, "Simple Profile");
+    EXPECT_EQ(result.level, 1);
+    EXPECT_EQ(result.frames, 12);
+    EXPECT_DOUBLE_EQ(result.seconds, 12 / 25.0);
+    EXPECT_TRUE(indexBeforeFrames(result));
+    ASSERT_EQ(result.meanColours.size(), 12u);
+    for (int k = 1; k <= 12; ++k) {
+        EXPECT_TRUE(near(result.meanColours[k - 1], kPalette[k - 1])) << "frame " << k;
+    }
+    EXPECT_EQ(work.err.str(),
+              "vexilo: FFmpeg's libraries have no no-such-encoder encoder: the video is MPEG-4 "
+              "Part 2 (mpeg4), which browsers do not play\n");
+    EXPECT_EQ(work.pauses, (std::vector<double>{1.0, 2.5}));
+}
+
+TEST(Mpeg4Level, TheLowestLevelThatHoldsTheFrames)
+{
+    constexpr int simple = 0;
+    constexpr int main = 3;
+    struct Case {
+        FrameSize size;
+        Mpeg4Level level;
+    };
+    const Case cases[] = {
+        {{36, 64}, {simple, 1}},    {{176, 144}, {simple, 2}}, {{352, 288}, {simple, 3}},
+        {{640, 480}, {simple, 4}},  {{720, 576}, {simple, 5}}, {{1280, 720}, {simple, 6}},
+        {{720, 1280}, {simple, 6}}, {{1080, 1920}, {main, 4}}, {{1920, 1080}, {main, 4}},
+        {{2160, 3840}, {main, 4}},
+    };
+    for (const Case& c : cases) {
+        const Mpeg4Level level = mpeg4LevelFor(c.size, 25);
+        EXPECT_EQ(level, c.level) << c.size.width << " x " << c.size.height << ": " << level.profile
+                                  << "/" << level.level;
+    }
+}
+
+namespace {
+
+// The bar values written and whether each came as a pair: bar, then its text.
+std::vector<int> progressValues(const std::vector<std::string>& writes)
+{
+    std::vector<int> values;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        EXPECT_EQ(writes[i].rfind("prog1=", 0), 0u) << writes[i];
+        const int value = std::stoi(writes[i].substr(6));
+        values.push_back(value);
+        EXPECT_LT(i + 1, writes.size());
+        if (i + 1 < writes.size()) {
+            EXPECT_EQ(writes[++i], "lprog1=" + progressText(value));
+        }
+    }
+    return values;
+}
+
+}  // namespace
+
+// With a clock that moves 250 ms a frame, every whole percent from 71 to 99 is shown once, in
+// order, each as the bar's value and then its text.
+TEST_F(Encoding, TheProgressFollowsTheFramesFrom70To99)
+{
+    for (int k = 1; k <= 58; ++k) {
+        writeFrame(k, kPalette[k % 12]);
+    }
+    auto now = std::chrono::steady_clock::time_point();
+    clock = [&now] { return now += std::chrono::milliseconds(250); };
+
+    encode(58);
+
+    std::vector<int> expected;
+    for (int percent = 71; percent <= 99; ++percent) {
+        expected.push_back(percent);
+    }
+    EXPECT_EQ(progressValues(status.writes), expected);
+}
+
+TEST(EncodingProgress, WritesAtMostEvery200MsAndOnlyANewPercent)
+{
+    RecordingStatus status;
+    auto now = std::chrono::steady_clock::time_point();
+    EncodingProgress progress(status, 29, [&now] { return now; });
+
+    now += std::chrono::milliseconds(199);
+    progress.framesDone(1);  // 71: too soon after the start
+    EXPECT_TRUE(status.writes.empty());
+    now += std::chrono::milliseconds(1);
+    progress.framesDone(2);  // 72: written, 200 ms after the start
+    progress.framesDone(3);  // 73: too soon after 72
+    now += std::chrono::milliseconds(500);
+    progress.framesDone(3);  // 73: written
+    progress.framesDone(4);  // 74: too soon after 73
+    now += std::chrono::milliseconds(200);
+    progress.framesDone(4);  // 74: written
+    now += std::chrono::seconds(1);
+    progress.framesDone(4);   // 74 is on view already
+    progress.framesDone(29);  // 99: written
+
+    EXPECT_EQ(progressValues(status.writes), (std::vector<int>{72, 73, 74, 99}));
+}
+
+TEST(EncodingProgress, ABigFrameCountMovesByWholePercents)
+{
+    RecordingStatus status;
+    auto now = std::chrono::steady_clock::time_point();
+    EncodingProgress progress(status, 1'000'000'000'000LL,
+                              [&now] { return now += std::chrono::seconds(1); });
+    progress.framesDone(1);
+    progress.framesDone(34'482'758'621LL);  // just over 1 / 29
+    progress.framesDone(999'999'999'999LL);
+    progress.framesDone(1'000'000'000'000LL);
+    EXPECT_EQ(progressValues(status.writes), (std::vector<int>{71, 98, 99}));
+}
+
+// Each distinct picture is converted once; a frame written again is the same picture.
+TEST(VideoFileWriter, AFrameWrittenAgainShowsThePictureBefore)
+{
+    TempWorkFolder work;
+    const fs::path file = work / "again.mp4";
+    {
+        VideoFileWriter writer(file.string(), FrameSize{36, 64}, 25);
+        writer.write(cv::Mat(64, 36, CV_8UC3, kPalette[0]));
+        for (int k = 0; k < 4; ++k) {
+            writer.writeAgain();
+        }
+        writer.write(cv::Mat(64, 36, CV_8UC3, kPalette[1]));
+        writer.writeAgain();
+        EXPECT_EQ(writer.framesWritten(), 7);
+        writer.finish();
+    }
+    const VideoFacts result = readVideo(file);
+    ASSERT_EQ(result.meanColours.size(), 7u);
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_TRUE(near(result.meanColours[k], kPalette[k < 5 ? 0 : 1])) << "frame " << k + 1;
+    }
+}
+
+// Destroyed before finish(), the writer closes a file that opens as no video.
+TEST(VideoFileWriter, AWriterNotFinishedLeavesNoVideo)
+{
+    TempWorkFolder work;
+    const fs::path file = work / "unfinished.mp4";
+    {
+        VideoFileWriter writer(file.string(), FrameSize{36, 64}, 25);
+        writer.write(cv::Mat(64, 36, CV_8UC3, kPalette[0]));
+    }
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(videoFault(file.string(), 1),
+              "the video " + file.string() + " is not whole: no video reader opens it");
 }

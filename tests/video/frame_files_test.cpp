@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cancellation.h"
+#include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
 #include "video/encoding.h"
@@ -205,8 +206,11 @@ TEST_F(FrameFiles, LinksAndCopiesGiveTheSameVideo)
         writeFrameFiles(frames, (job / "newpics").string(), {},
                         links ? hardLink : refusingLink(std::errc::operation_not_permitted));
         EXPECT_EQ(fs::equivalent(job / "newpics" / "7.png", blue), links);
+        RecordingStatus status;
+        JobEnvironment env;
+        env.pause = [](double) {};
         encodeVideo((job / "newpics").string(), (job / "newvideo" / "finalcut.mp4").string(), 7, 25,
-                    FrameSize{36, 64}, [](double) {}, {});
+                    FrameSize{36, 64}, status, env);
         videos[links ? 0 : 1] = readAll(job / "newvideo" / "finalcut.mp4");
     }
     EXPECT_FALSE(videos[0].empty());

@@ -1,38 +1,43 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <opencv2/videoio.hpp>
 
+#include "base/frame_size.h"
 #include "support/temp_work_folder.h"
 #include "video/video_check.h"
+#include "video/video_file_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void writeVideo(const fs::path& file, int frames)
+void writeVideo(const fs::path& file, int frames, bool finished = true)
 {
-    cv::VideoWriter writer(file.string(), cv::VideoWriter::fourcc('D', 'I', 'V', 'X'), 25,
-                           cv::Size(32, 16));
-    ASSERT_TRUE(writer.isOpened());
+    VideoFileWriter writer(file.string(), FrameSize{32, 16}, 25);
     for (int k = 0; k < frames; ++k) {
         writer.write(cv::Mat(16, 32, CV_8UC3, cv::Scalar(k * 20, 90, 9)));
+    }
+    if (finished) {
+        writer.finish();
     }
 }
 
 }  // namespace
 
-TEST(VideoCheck, TheContainerTellsTheFrameCount)
+TEST(VideoCheck, CountsTheWholeFramesOfTheVideoStream)
 {
     TempWorkFolder work;
     writeVideo(work / "seven.mp4", 7);
     writeVideo(work / "none.mp4", 0);
+    writeVideo(work / "unfinished.mp4", 7, false);
     std::ofstream(work / "notes.mp4") << "no video";
 
     EXPECT_EQ(storedFrameCount((work / "seven.mp4").string()), 7);
-    // No reader opens a video without frames: only its size tells it was written.
+    // A video of no frames shows no video stream: only its size tells it was written.
     EXPECT_EQ(storedFrameCount((work / "none.mp4").string()), std::nullopt);
+    EXPECT_EQ(storedFrameCount((work / "unfinished.mp4").string()), std::nullopt);
     EXPECT_EQ(storedFrameCount((work / "notes.mp4").string()), std::nullopt);
     EXPECT_EQ(storedFrameCount((work / "missing.mp4").string()), std::nullopt);
 }
@@ -41,8 +46,13 @@ TEST(VideoCheck, SaysWhyAFileIsNoWholeVideo)
 {
     TempWorkFolder work;
     writeVideo(work / "seven.mp4", 7);
+    writeVideo(work / "none.mp4", 0);
+    // The index comes first: a file cut within its frames still opens, one cut within its
+    // index does not.
     fs::copy_file(work / "seven.mp4", work / "cut.mp4");
-    fs::resize_file(work / "cut.mp4", fs::file_size(work / "cut.mp4") - 100);
+    fs::resize_file(work / "cut.mp4", fs::file_size(work / "cut.mp4") - 1);
+    fs::copy_file(work / "seven.mp4", work / "headless.mp4");
+    fs::resize_file(work / "headless.mp4", 100);
     std::ofstream(work / "empty.mp4");
     std::ofstream(work / "notes.mp4") << "no video";
     struct Case {
@@ -53,7 +63,10 @@ TEST(VideoCheck, SaysWhyAFileIsNoWholeVideo)
     const Case cases[] = {
         {"seven.mp4", 7, ""},
         {"seven.mp4", 8, "is not whole: it holds 7 frames, not 8"},
-        {"cut.mp4", 7, "is not whole: no video reader opens it"},
+        {"cut.mp4", 7, "is not whole: it holds 6 frames, not 7"},
+        {"headless.mp4", 7, "is not whole: no video reader opens it"},
+        {"none.mp4", 7, "is not whole: no video reader opens it"},
+        {"none.mp4", 0, ""},
         {"notes.mp4", 1, "is not whole: no video reader opens it"},
         {"empty.mp4", 7, "is empty"},
         {"missing.mp4", 7, "was not made"},
@@ -67,4 +80,16 @@ TEST(VideoCheck, SaysWhyAFileIsNoWholeVideo)
                   c.fault.empty() ? "" : "the video " + path + " " + c.fault)
             << c.file << ", " << c.frames << " frames";
     }
+}
+
+// The merged video holds music too: only the frames count.
+TEST(VideoCheck, OnlyTheVideoStreamCounts)
+{
+    TempWorkFolder work;
+    writeVideo(work / "seven.mp4", 7);
+    const std::string merged = (work / "merged.mp4").string();
+    const std::string command = "ffmpeg -v error -i '" + (work / "seven.mp4").string() +
+                                "' -f lavfi -i sine=duration=3 -c:v copy -c:a aac '" + merged + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(storedFrameCount(merged), 7);
 }

@@ -1,0 +1,32 @@
+#include "video/input_container.h"
+
+#include "video/av_error.h"
+
+std::unique_ptr<InputContainer> InputContainer::open(const std::string& path)
+{
+    keepLibraryLogForChecks();
+    AVFormatContext* context = nullptr;
+    const int opened = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+    forgetLoggedErrors();
+    if (opened < 0) {
+        return nullptr;
+    }
+    return std::unique_ptr<InputContainer>(new InputContainer(context));
+}
+
+InputContainer::~InputContainer()
+{
+    avformat_close_input(&context_);
+}
+
+int InputContainer::videoStream() const
+{
+    return av_find_best_stream(context_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+}
+
+bool InputContainer::read(AVPacket& packet)
+{
+    const bool read = av_read_frame(context_, &packet) >= 0;
+    forgetLoggedErrors();
+    return read;
+}

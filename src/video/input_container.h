@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+// A media file opened for reading through libavformat, closed on destruction. Opening reads
+// only the container's header (for MP4, its index), no frame.
+class InputContainer {
+public:
+    // Empty when libavformat cannot open path as a media file.
+    static std::unique_ptr<InputContainer> open(const std::string& path);
+    ~InputContainer();
+    InputContainer(const InputContainer&) = delete;
+    InputContainer& operator=(const InputContainer&) = delete;
+
+    AVFormatContext& context() { return *context_; }
+
+    // The index of the main video stream; negative when there is none.
+    int videoStream() const;
+
+    // Reads the next packet of any stream into packet; false at the end of the file or where
+    // the file stops being readable.
+    bool read(AVPacket& packet);
+
+private:
+    explicit InputContainer(AVFormatContext* context) : context_(context) {}
+    AVFormatContext* context_;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "base/frame_size.h"
+#include "video/av_packet.h"
+
+// The encoder's threads: as many as libx264 takes by itself (one and a half per core), at most 3.
+int encoderThreads();
+
+// How the video is encoded. The defaults are the product's, chosen with bench/vexilo_bench:
+// veryfast at CRF 20 makes a minute of 1080 x 1920 slides about 4 MB, some 2 dB above the old
+// mp4v file's PSNR at a sixth of its size, as fast as the ffmpeg program with the same settings.
+// No B-frames, a lookahead of 5 frames and at most 3 frame threads hold libx264 to about 130 MB
+// at 1080 x 1920 (each frame it holds takes some 11 MB, each thread about 20 MB more), so that a
+// whole job stays under 300 MB however many cores the machine has.
+struct EncoderSettings {
+    // H.264 through libx264: High profile, constant quality.
+    std::string encoder = "libx264";
+    std::string preset = "veryfast";
+    std::string tune = "stillimage";
+    std::string crf = "20";
+    int bFrames = 0;
+    int lookaheadFrames = 5;
+    int threads = encoderThreads();
+    // When the encoder above is missing from FFmpeg's libraries: MPEG-4 Part 2 (FFmpeg's own
+    // mpeg4 encoder) at this fixed quantiser.
+    int fallbackQuantiser = 3;
+};
+
+// The fallback's encoder: FFmpeg's own MPEG-4 Part 2 encoder, present in every build.
+inline const std::string kFallbackEncoder = "mpeg4";
+
+// The MPEG-4 Part 2 profile and level (avcodec's numbers) for frames of a size at a frame rate:
+// the lowest Simple Profile level that holds them, else Main Profile level 4 (up to 1920 x 1088),
+// which also holds larger frames than any level allows, for want of a better one.
+struct Mpeg4Level {
+    int profile = 0;
+    int level = 0;
+    bool operator==(const Mpeg4Level&) const = default;
+};
+Mpeg4Level mpeg4LevelFor(FrameSize size, int framesPerSecond);
+
+// An opened libavcodec video encoder for yuv420p frames of one size at a constant frame rate,
+// in closed groups of pictures of at most 10 s, tagged BT.709. Its time base is one frame.
+// Each failure throws AvError.
+class VideoEncoder {
+public:
+    // Opens settings.encoder with its preset, tune and CRF in High profile; when no encoder of
+    // that name is there, falls back to FFmpeg's mpeg4 encoder, which runs at the fixed
+    // quantiser in the profile and level mpeg4LevelFor gives.
+    VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSettings& settings,
+                 bool globalHeader);
+
+    const AVCodecContext& context() const { return *context_; }
+    std::string name() const;
+    bool fellBack() const { return fellBack_; }
+
+    // Sends frame (its pts in frames) to the encoder, or the end when frame is null, and hands
+    // each packet that comes out to take, with its duration of one frame.
+    void encode(AVFrame* frame, const std::function<void(AVPacket&)>& take);
+
+private:
+    struct Free {
+        void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    };
+    std::unique_ptr<AVCodecContext, Free> context_;
+    const AVCodec* codec_ = nullptr;
+    AvPacket packet_;
+    bool fellBack_ = false;
+};

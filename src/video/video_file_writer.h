@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "base/frame_size.h"
+#include "video/output_container.h"
+#include "video/video_encoder.h"
+#include "video/yuv_converter.h"
+
+// Writes an MP4 video of 8-bit BGR pictures at a constant frame rate: each picture converted to
+// yuv420p once, encoded as settings say (H.264 unless the encoder falls back), the first frame
+// at time 0, every frame lasting one frame, the index at the front. A frame of an odd width or
+// height is written one column or row smaller. Each failure of FFmpeg's libraries throws
+// AvError; a writer destroyed before finish() leaves a file without an index, no video.
+class VideoFileWriter {
+public:
+    VideoFileWriter(const std::string& path, FrameSize frameSize, int framesPerSecond,
+                    const EncoderSettings& settings = {});
+
+    // The encoder at work, and whether it is the fallback because settings.encoder is missing.
+    std::string encoderName() const { return encoder_.name(); }
+    bool fellBack() const { return encoder_.fellBack(); }
+
+    // Writes picture as the next frame.
+    void write(const cv::Mat& picture);
+    // Writes the picture written last again, without converting it again.
+    void writeAgain();
+    long long framesWritten() const { return framesWritten_; }
+
+    // Encodes what the encoder still holds, writes the index and closes the file.
+    void finish();
+
+private:
+    void encode(AVFrame* frame);
+
+    OutputContainer container_;
+    VideoEncoder encoder_;
+    YuvConverter converter_;
+    long long framesWritten_ = 0;
+};
