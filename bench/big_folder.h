@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The big-folder scenario of vexilo_bench (--big-folder): a camera folder of 200 photographs of

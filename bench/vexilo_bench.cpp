@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times one whole video job, stage by stage, on inputs it makes itself, and sets its video
 // against two other encoders of the same frames: the ffmpeg program's own pipeline with the
 // job's codec settings (the anchor: the concat demuxer with each fitted picture's run length)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Finds the three OpenCV modules the job uses (core, imgproc, imgcodecs) as the target
 # OpenCV::modules, and videoio, which only the benchmark's comparison with OpenCV's own writer
 # uses, as OpenCV::videoio when it is there: from OpenCV's own CMake package where one is

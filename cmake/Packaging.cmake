@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, built by `cpack -G DEB` in the build folder (scripts/package.sh).
 set(CPACK_PACKAGE_NAME vexilo)
 set(CPACK_PACKAGE_VENDOR "Vexilo developers")

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package build-package/vexilo_<version>-<revision>_<arch>.deb, to be
 # installed with
 #   sudo apt install ./build-package/vexilo_*.deb

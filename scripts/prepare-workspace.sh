@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts a few sample pictures and a short sample song into a working folder, to try a job at
 # once. The program itself gives the folder its template and its ffmpeg link
 # (--working-folder). Nothing that exists already is replaced.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up and starts the window in the working folder (default: workspace/), which
 # the program prepares with its template and a link to ffmpeg.
 set -euo pipefail

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // SIGTERM, SIGINT and SIGHUP (`timeout`, `kill`, Ctrl+C, a closed terminal, a logout) stop a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "base/child_process.h"
 
 // The program is started with a fork and exec of our own rather than with QProcess.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "base/working_folder_lock.h"
 
 #include <fcntl.h>

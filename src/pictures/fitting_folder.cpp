@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "pictures/fitting_folder.h"
 
 #include <algorithm>

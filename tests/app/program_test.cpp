@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The built program, started as a separate process the way a terminal or a script starts it.
 #include <signal.h>
 

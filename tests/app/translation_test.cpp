@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's languages: which one the user's languages choose, what each translation
 // carries, and the window in each.
 #include "app/translations.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the built tree and checks what it holds and depends on.
 # Usage: debian_package_test.sh BUILD-FOLDER VERSION   (the package's, with its revision)
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the built tree into a DESTDIR, checks the installed menu entry, software-centre
 # file, documents and translations, and starts the installed program by the entry's Exec line with an empty home folder
 # and no display server: the working folder appears, prepared, and the window stays up.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture folder as a whole job takes it: which entries count, which are fitted, and the
 // order the video shows them in.
 

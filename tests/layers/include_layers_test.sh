@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file includes a header from a folder above its own:
 #   app > job > soundtrack > pictures, video > base
 # pictures and video stand side by side and share only base.

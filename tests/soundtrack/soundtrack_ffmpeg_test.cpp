@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The stage with the system's real ffmpeg, on music and a silent video made here.
 
 #include <climits>

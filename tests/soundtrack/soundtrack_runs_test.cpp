@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The stage's runs, waits and endings, with stand-in ffmpeg scripts that log and misbehave
 // on purpose.
 

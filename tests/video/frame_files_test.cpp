@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #include <unistd.h>
