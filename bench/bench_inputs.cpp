@@ -3,6 +3,7 @@
 #include "bench_inputs.h"
 
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,4 +83,16 @@ void makeBenchInputs(const fs::path& folder, BenchPictures pictures)
         write(folder / "pics" / (input.stem + ".jpg"),
               photographLike(input.width, input.height, seed++), {cv::IMWRITE_JPEG_QUALITY, 90});
     }
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix)
+    : path_(fs::temp_directory_path() / (prefix + std::to_string(std::random_device{}())))
+{
+    fs::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
 }

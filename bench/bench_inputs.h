@@ -19,3 +19,18 @@ inline constexpr int kPhonePhotoCount = 60;
 
 // Makes, in folder: backpic.png (1080 x 1920) and pics/ with the pictures.
 void makeBenchInputs(const std::filesystem::path& folder, BenchPictures pictures);
+
+// A fresh folder under the system's temporary folder, named prefix and a random number, removed
+// with all it holds when the object goes.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};

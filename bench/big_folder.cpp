@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -140,17 +139,8 @@ double headerCheckPerEntry(const fs::path& pictures, int rounds)
 int runBigFolderBench(int repeat)
 {
     try {
-        const fs::path folder = fs::temp_directory_path() /
-                                ("vexilo-bench-big-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder);
-        struct Cleanup {
-            fs::path folder;
-            ~Cleanup()
-            {
-                std::error_code ignored;
-                fs::remove_all(folder, ignored);
-            }
-        } cleanup{folder};
+        const ScratchFolder scratch("vexilo-bench-big-");
+        const fs::path& folder = scratch.path();
 
         std::printf(
             "vexilo_bench --big-folder: %d s portrait video of %d x %d; a folder of %d "

@@ -37,7 +37,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -434,17 +433,8 @@ int main(int argc, char** argv)
                             fs::path(options.compareIn) / "comparison.txt");
             return 0;
         }
-        const fs::path folder =
-            fs::temp_directory_path() / ("vexilo-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder);
-        struct Cleanup {
-            fs::path folder;
-            ~Cleanup()
-            {
-                std::error_code ignored;
-                fs::remove_all(folder, ignored);
-            }
-        } cleanup{folder};
+        const ScratchFolder scratch("vexilo-bench-");
+        const fs::path& folder = scratch.path();
 
         makeInputsInChild(folder, options.phonePhotos);
         const int pictureCount = options.phonePhotos ? kPhonePhotoCount : 10;
