@@ -126,7 +126,7 @@ TEST(ChildProcess, AProgramThatCannotStartHasNoExitCode)
 {
     TempWorkFolder work;
     writeBytes(work / "not-a-program", "text");
-    for (const std::string program :
+    for (const std::string& program :
          {std::string("/no such folder/ffmpeg"), (work / "not-a-program").string(),
           std::string("no-such-program-on-the-search-path")}) {
         ChildProcess child(program, {});
