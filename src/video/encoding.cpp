@@ -2,6 +2,10 @@
 
 #include "video/encoding.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -76,6 +80,11 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath, lo
         removeQuietly(videopath);  // stopped: what was written has no index
         throw;
     }
+#ifdef __GLIBC__
+    // The encoder's frames (some 11 MB each at 1080 x 1920) go back to the system now rather
+    // than stay in the heap, where a window making one video after another would keep them.
+    malloc_trim(0);
+#endif
 
     env.pause(kAfterReleasePause);
     waitSettled(videopath, env.pause);

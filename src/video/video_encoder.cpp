@@ -42,7 +42,7 @@ void setOption(AVDictionary*& options, const char* key, const std::string& value
 
 int encoderThreads()
 {
-    constexpr int kMost = 3;
+    constexpr int kMost = 2;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores * 3 / 2, 1, kMost);
 }

@@ -13,15 +13,16 @@ extern "C" {
 #include "base/frame_size.h"
 #include "video/av_packet.h"
 
-// The encoder's threads: as many as libx264 takes by itself (one and a half per core), at most 3.
+// The encoder's threads: as many as libx264 takes by itself (one and a half per core), at most 2.
 int encoderThreads();
 
 // How the video is encoded. The defaults are the product's, chosen with bench/vexilo_bench:
 // veryfast at CRF 20 makes a minute of 1080 x 1920 slides about 4 MB, some 2 dB above the old
-// mp4v file's PSNR at a sixth of its size, as fast as the ffmpeg program with the same settings.
-// No B-frames, a lookahead of 5 frames and at most 3 frame threads hold libx264 to about 130 MB
-// at 1080 x 1920 (each frame it holds takes some 11 MB, each thread about 20 MB more), so that a
-// whole job stays under 300 MB however many cores the machine has.
+// mp4v file's PSNR at a seventh of its size, as fast as the ffmpeg program with the same
+// settings. No B-frames, a lookahead of 5 frames and at most 2 frame threads hold libx264 to
+// about 110 MB at 1080 x 1920 (each frame it holds takes some 11 MB, each thread about 20 MB
+// more), so that a whole job stays under 300 MB however many cores the machine has; on two
+// cores, two threads encode as fast as three.
 struct EncoderSettings {
     // H.264 through libx264: High profile, constant quality.
     std::string encoder = "libx264";
