@@ -23,6 +23,7 @@ extern "C" {
 
 #include "base/file_helpers.h"
 #include "base/work_folders.h"
+#include "video/av_deleters.h"
 #include "video/av_packet.h"
 #include "video/input_container.h"
 #include "video/video_encoder.h"
@@ -240,16 +241,6 @@ double encodeWithOpenCvMp4v(const PictureRuns& runs, int framesPerSecond, const 
 
 namespace {
 
-struct FreeCodec {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FreeFrame {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct FreeScaler {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-
 // Decodes a video's frames in order into BGR, handing each to take.
 class BgrFrames {
 public:
@@ -308,7 +299,7 @@ private:
 
     std::unique_ptr<InputContainer> input_;
     int stream_ = -1;
-    std::unique_ptr<AVCodecContext, FreeCodec> codec_;
+    std::unique_ptr<AVCodecContext, FreeCodecContext> codec_;
     std::unique_ptr<AVFrame, FreeFrame> frame_{av_frame_alloc()};
     std::unique_ptr<SwsContext, FreeScaler> scaler_;
     cv::Mat padded_;

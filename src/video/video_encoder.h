@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "base/frame_size.h"
+#include "video/av_deleters.h"
 #include "video/av_packet.h"
 
 // The encoder's threads: as many as libx264 takes by itself (one and a half per core), at most 2.
@@ -70,10 +71,7 @@ public:
     void encode(AVFrame* frame, const std::function<void(AVPacket&)>& take);
 
 private:
-    struct Free {
-        void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-    };
-    std::unique_ptr<AVCodecContext, Free> context_;
+    std::unique_ptr<AVCodecContext, FreeCodecContext> context_;
     const AVCodec* codec_ = nullptr;
     AvPacket packet_;
     bool fellBack_ = false;

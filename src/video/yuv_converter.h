@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "base/frame_size.h"
+#include "video/av_deleters.h"
 
 struct SwsContext;
 
@@ -34,9 +35,6 @@ public:
     AVFrame& frame() { return *frame_; }
 
 private:
-    struct FreeFrame {
-        void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-    };
     FrameSize videoSize_;
     std::unique_ptr<AVFrame, FreeFrame> frame_;
     SwsContext* scaler_ = nullptr;

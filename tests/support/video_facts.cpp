@@ -16,20 +16,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "video/av_deleters.h"
 #include "video/av_packet.h"
 #include "video/input_container.h"
 
 namespace {
-
-struct FreeCodec {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FreeFrame {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct FreeScaler {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 
 std::uint64_t bigEndian(const unsigned char* bytes, int count)
 {
@@ -132,7 +123,7 @@ private:
     InputContainer& input_;
     AVStream* stream_;
     VideoFacts& facts_;
-    std::unique_ptr<AVCodecContext, FreeCodec> codec_;
+    std::unique_ptr<AVCodecContext, FreeCodecContext> codec_;
     std::unique_ptr<AVFrame, FreeFrame> frame_{av_frame_alloc()};
     std::unique_ptr<SwsContext, FreeScaler> scaler_;
     bool sameSize_ = true;
