@@ -4,10 +4,16 @@
 
 #include <string>
 
-// The four inputs of one job, copied from the window at the start click.
+#include "soundtrack/music_effects.h"
+#include "video/frame_effects.h"
+
+// The inputs of one job, copied from the window at the start click: the four of every job,
+// then the effects the user turned on.
 struct JobRequest {
     int videotime = 0;      // length in whole seconds; 0 and negative values are possible
     std::string orpicsdir;  // picture folder, empty when none was chosen
     std::string musicpath;  // music file, empty when none was chosen
     int colorx = 0;         // 0 landscape, 1 portrait
+    FrameEffects frameEffects;
+    MusicEffects musicEffects;
 };
