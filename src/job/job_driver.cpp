@@ -154,8 +154,8 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     showProgress(status, 70);
 
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "生成视频，耐心等待~"));
-    encodeVideo(folders.newpicsdir, folders.videopath, frameCount(frames), fps, frameSize, status,
-                env);
+    encodeVideo(folders.newpicsdir, folders.videopath, frames, request.frameEffects, fps, frameSize,
+                status, env);
 
     auto soundtrack = SoundtrackOutcome::merged;
     if (withMusic) {

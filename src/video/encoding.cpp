@@ -7,11 +7,14 @@
 #endif
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
 #include "base/file_helpers.h"
 #include "video/av_error.h"
+#include "video/effect_frames.h"
+#include "video/effect_timeline.h"
 #include "video/frame_reader.h"
 #include "video/video_check.h"
 #include "video/video_file_writer.h"
@@ -33,10 +36,11 @@ void removeQuietly(const std::string& videopath)
     throw std::runtime_error(fault);
 }
 
-void writeFrames(const std::string& newpicsdir, const std::string& videopath, long long frameCount,
-                 int framesPerSecond, FrameSize frameSize, StatusChannel& status,
-                 const JobEnvironment& env, const EncoderSettings& settings,
-                 const ProgressClock& clock)
+using FrameWriting = std::function<void(VideoFileWriter& writer)>;
+
+void writeVideo(const std::string& videopath, int framesPerSecond, FrameSize frameSize,
+                const JobEnvironment& env, const EncoderSettings& settings,
+                const FrameWriting& writeFrames)
 {
     VideoFileWriter writer(videopath, frameSize, framesPerSecond, settings);
     if (writer.fellBack()) {
@@ -44,36 +48,21 @@ void writeFrames(const std::string& newpicsdir, const std::string& videopath, lo
                  << " encoder: the video is MPEG-4 Part 2 (" << writer.encoderName()
                  << "), which browsers do not play" << std::endl;
     }
-    FrameFileReader frames(newpicsdir);
-    EncodingProgress progress(status, frameCount, clock);
-    for (long long k = 1; k <= frameCount; ++k) {
-        const cv::Mat frame = frames.read(k);
-        throwIfStopped(env.stop);
-        // A frame that cannot be read is left out: the check below finds the video short.
-        if (frames.repeatsPrevious() && writer.framesWritten() > 0) {
-            writer.writeAgain();
-        } else if (!frame.empty()) {
-            writer.write(frame);
-        }
-        progress.framesDone(k);
-    }
+    writeFrames(writer);
     writer.finish();
 }
 
-}  // namespace
-
-void encodeVideo(const std::string& newpicsdir, const std::string& videopath, long long frameCount,
-                 int framesPerSecond, const std::optional<FrameSize>& frameSize,
-                 StatusChannel& status, const JobEnvironment& env, const EncoderSettings& settings,
-                 const ProgressClock& clock)
+// Writes, pauses and judges the video: what the two ways of making frames share.
+void encodeFrames(const std::string& videopath, long long frameCount, int framesPerSecond,
+                  const std::optional<FrameSize>& frameSize, const JobEnvironment& env,
+                  const EncoderSettings& settings, const FrameWriting& writeFrames)
 {
     if (!frameSize) {
         throw std::runtime_error("no picture was fitted, so there is no frame size for the video " +
                                  videopath);
     }
     try {
-        writeFrames(newpicsdir, videopath, frameCount, framesPerSecond, *frameSize, status, env,
-                    settings, clock);
+        writeVideo(videopath, framesPerSecond, *frameSize, env, settings, writeFrames);
     } catch (const AvError& failure) {
         discardVideo(videopath, "cannot write the video " + videopath + ": " + failure.what());
     } catch (...) {
@@ -91,4 +80,70 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath, lo
     if (const std::string fault = videoFault(videopath, frameCount); !fault.empty()) {
         discardVideo(videopath, fault);
     }
+}
+
+}  // namespace
+
+void encodeVideo(const std::string& newpicsdir, const std::string& videopath, long long frameCount,
+                 int framesPerSecond, const std::optional<FrameSize>& frameSize,
+                 StatusChannel& status, const JobEnvironment& env, const EncoderSettings& settings,
+                 const ProgressClock& clock)
+{
+    encodeFrames(videopath, frameCount, framesPerSecond, frameSize, env, settings,
+                 [&](VideoFileWriter& writer) {
+                     FrameFileReader frames(newpicsdir);
+                     EncodingProgress progress(status, frameCount, clock);
+                     for (long long k = 1; k <= frameCount; ++k) {
+                         const cv::Mat frame = frames.read(k);
+                         throwIfStopped(env.stop);
+                         // A frame that cannot be read is left out: the check finds the video
+                         // short.
+                         if (frames.repeatsPrevious() && writer.framesWritten() > 0) {
+                             writer.writeAgain();
+                         } else if (!frame.empty()) {
+                             writer.write(frame);
+                         }
+                         progress.framesDone(k);
+                     }
+                 });
+}
+
+void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
+                 const FrameList& frames, const FrameEffects& effects, int framesPerSecond,
+                 const std::optional<FrameSize>& frameSize, StatusChannel& status,
+                 const JobEnvironment& env, const EncoderSettings& settings,
+                 const ProgressClock& clock)
+{
+    if (effects == FrameEffects{}) {
+        encodeVideo(newpicsdir, videopath, frameCount(frames), framesPerSecond, frameSize, status,
+                    env, settings, clock);
+        return;
+    }
+    std::vector<long long> runLengths;
+    for (const FrameRun& run : frames) {
+        runLengths.push_back(run.frames);
+    }
+    const EffectTimeline timeline(runLengths, effects);
+    encodeFrames(videopath, timeline.frameCount(), framesPerSecond, frameSize, env, settings,
+                 [&](VideoFileWriter& writer) {
+                     EffectFrames pictures(newpicsdir, runLengths, evenFrameSize(*frameSize));
+                     EncodingProgress progress(status, timeline.frameCount(), clock);
+                     std::optional<FrameLook> previous;
+                     for (long long k = 0; k < timeline.frameCount(); ++k) {
+                         const FrameLook look = timeline.look(k);
+                         throwIfStopped(env.stop);
+                         // A frame that looks as the one before (a picture held still) is not drawn
+                         // and converted again.
+                         if (look == previous) {
+                             writer.writeAgain();
+                         } else {
+                             writer.write([&](AVFrame& frame) {
+                                 YuvPlanes planes = planesOf(frame);
+                                 pictures.draw(look, planes);
+                             });
+                         }
+                         previous = look;
+                         progress.framesDone(k + 1);
+                     }
+                 });
 }

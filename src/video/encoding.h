@@ -9,6 +9,8 @@
 #include "base/job_environment.h"
 #include "base/status_channel.h"
 #include "video/encoding_progress.h"
+#include "video/frame_effects.h"
+#include "video/schedule.h"
 #include "video/video_encoder.h"
 
 // Encodes frames 1 to frameCount, read from newpicsdir/<k>.png in numeric order, into videopath:
@@ -27,3 +29,14 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath, lo
                  int framesPerSecond, const std::optional<FrameSize>& frameSize,
                  StatusChannel& status, const JobEnvironment& env,
                  const EncoderSettings& settings = {}, const ProgressClock& clock = steadyNow);
+
+// Encodes the frames of frames (one run a picture, its frame files in newpicsdir) as the
+// encodeVideo above does, with effects: with none, exactly as it does; with crossfade or zoom
+// the frames are drawn from the fitted pictures as EffectTimeline says (video/effect_frames),
+// each distinct frame converted once. Throws, naming the file, when a picture's frame file
+// cannot be read.
+void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
+                 const FrameList& frames, const FrameEffects& effects, int framesPerSecond,
+                 const std::optional<FrameSize>& frameSize, StatusChannel& status,
+                 const JobEnvironment& env, const EncoderSettings& settings = {},
+                 const ProgressClock& clock = steadyNow);

@@ -18,6 +18,13 @@ void VideoFileWriter::write(const cv::Mat& picture)
     encode(&converter_.convert(picture));
 }
 
+void VideoFileWriter::write(const std::function<void(AVFrame&)>& draw)
+{
+    AVFrame& frame = converter_.writableFrame();
+    draw(frame);
+    encode(&frame);
+}
+
 void VideoFileWriter::writeAgain()
 {
     if (framesWritten_ == 0) {

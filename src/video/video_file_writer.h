@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -27,6 +28,9 @@ public:
 
     // Writes picture as the next frame.
     void write(const cv::Mat& picture);
+    // Writes as the next frame what draw draws into the writer's yuv420p frame of the video's
+    // size, which holds the frame written before.
+    void write(const std::function<void(AVFrame&)>& draw);
     // Writes the picture written last again, without converting it again.
     void writeAgain();
     long long framesWritten() const { return framesWritten_; }

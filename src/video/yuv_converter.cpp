@@ -55,10 +55,16 @@ AVFrame& YuvConverter::convert(const cv::Mat& picture)
     // From full-range RGB to limited-range BT.709 YUV.
     sws_setColorspaceDetails(scaler_, sws_getCoefficients(SWS_CS_DEFAULT), 1,
                              sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-    checkAv(av_frame_make_writable(frame_.get()), "cannot make a frame");
+    writableFrame();
     const uint8_t* const rows[] = {picture.data};
     const int steps[] = {static_cast<int>(picture.step[0])};
     checkAv(sws_scale(scaler_, rows, steps, 0, source.height, frame_->data, frame_->linesize),
             "cannot convert a picture to a frame");
+    return *frame_;
+}
+
+AVFrame& YuvConverter::writableFrame()
+{
+    checkAv(av_frame_make_writable(frame_.get()), "cannot make a frame");
     return *frame_;
 }

@@ -34,6 +34,9 @@ public:
     // The frame converted last.
     AVFrame& frame() { return *frame_; }
 
+    // The frame, its buffers made its own to be drawn into; it still holds the frame before.
+    AVFrame& writableFrame();
+
 private:
     FrameSize videoSize_;
     std::unique_ptr<AVFrame, FreeFrame> frame_;

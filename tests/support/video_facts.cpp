@@ -61,8 +61,11 @@ std::vector<std::string> topLevelBoxes(const std::filesystem::path& file)
 
 class Decoding {
 public:
-    Decoding(InputContainer& input, int stream, VideoFacts& facts)
-        : input_(input), stream_(input.context().streams[stream]), facts_(facts)
+    Decoding(InputContainer& input, int stream, VideoFacts& facts, bool keepPictures)
+        : input_(input),
+          stream_(input.context().streams[stream]),
+          facts_(facts),
+          keepPictures_(keepPictures)
     {
         const AVCodec* decoder = avcodec_find_decoder(stream_->codecpar->codec_id);
         if (!decoder) {
@@ -115,6 +118,9 @@ private:
             ++facts_.frames;
             facts_.size = sameSize_ ? size : cv::Size();
             facts_.meanColours.push_back(cv::mean(bgr));
+            if (keepPictures_) {
+                facts_.pictures.push_back(bgr.clone());
+            }
             facts_.frameSeconds.push_back(f.best_effort_timestamp * av_q2d(stream_->time_base));
             av_frame_unref(frame_.get());
         }
@@ -126,12 +132,13 @@ private:
     std::unique_ptr<AVCodecContext, FreeCodecContext> codec_;
     std::unique_ptr<AVFrame, FreeFrame> frame_{av_frame_alloc()};
     std::unique_ptr<SwsContext, FreeScaler> scaler_;
+    bool keepPictures_ = false;
     bool sameSize_ = true;
 };
 
 }  // namespace
 
-VideoFacts readVideo(const std::filesystem::path& file)
+VideoFacts readVideo(const std::filesystem::path& file, bool keepPictures)
 {
     VideoFacts facts;
     const auto input = InputContainer::open(file.string());
@@ -160,7 +167,7 @@ VideoFacts readVideo(const std::filesystem::path& file)
     facts.seconds = container.duration > 0 ? container.duration / double(AV_TIME_BASE) : 0;
     facts.startSeconds =
         video.start_time != AV_NOPTS_VALUE ? video.start_time * av_q2d(video.time_base) : 0;
-    Decoding(*input, stream, facts).run();
+    Decoding(*input, stream, facts, keepPictures).run();
     if (facts.frames == 0) {
         facts.size = cv::Size();
     }

@@ -23,11 +23,13 @@ struct VideoFacts {
     double startSeconds = 0;           // the time the first frame is shown
     std::vector<double> frameSeconds;  // when each decoded frame is shown
     std::vector<std::string> boxes;    // the MP4 file's top-level boxes, in order: ftyp, moov, ...
+    std::vector<cv::Mat> pictures;     // each frame, BGR, when asked for
 };
 
 // Decodes every frame of a video with FFmpeg's libraries (the way a player does) and notes what
-// its container states; no frames when it cannot.
-VideoFacts readVideo(const std::filesystem::path& file);
+// its container states, keeping each frame's picture when keepPictures; no frames when it
+// cannot.
+VideoFacts readVideo(const std::filesystem::path& file, bool keepPictures = false);
 
 // Whether the boxes put the index (moov) before the frames (mdat), as a player reading from the
 // start needs.

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "video/effect_frames.h"
+
+#include <stdexcept>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "base/work_folders.h"
+
+EffectFrames::EffectFrames(std::string newpicsdir, const std::vector<long long>& runLengths,
+                           FrameSize videoSize)
+    : newpicsdir_(std::move(newpicsdir)), converter_(videoSize)
+{
+    long long next = 1;
+    for (const long long length : runLengths) {
+        firstFrames_.push_back(next);
+        next += length;
+    }
+    for (YuvPlanes& planes : scratch_) {
+        planes = {cv::Mat(videoSize.height, videoSize.width, CV_8UC1),
+                  cv::Mat(videoSize.height / 2, videoSize.width / 2, CV_8UC1),
+                  cv::Mat(videoSize.height / 2, videoSize.width / 2, CV_8UC1)};
+    }
+}
+
+const YuvPlanes& EffectFrames::picture(std::size_t run)
+{
+    if (const auto held = pictures_.find(run); held != pictures_.end()) {
+        return held->second;
+    }
+    // The video moves forward: pictures of runs before the one before are done with.
+    std::erase_if(pictures_, [run](const auto& held) { return held.first + 1 < run; });
+    const std::string path = framePath(newpicsdir_, firstFrames_.at(run));
+    const cv::Mat fitted = cv::imread(path, cv::IMREAD_COLOR);
+    if (fitted.empty()) {
+        throw std::runtime_error("cannot read the frame file " + path);
+    }
+    return pictures_[run] = copyOf(planesOf(converter_.convert(fitted)));
+}
+
+void EffectFrames::drawPicture(const PictureLook& look, YuvPlanes& target)
+{
+    drawZoomed(picture(look.run), look.scale, target);
+}
+
+void EffectFrames::draw(const FrameLook& look, YuvPlanes& target)
+{
+    if (!look.next) {
+        drawPicture(look.picture, target);
+        return;
+    }
+    drawPicture(look.picture, scratch_[0]);
+    drawPicture(*look.next, scratch_[1]);
+    drawBlend(scratch_[0], scratch_[1], look.amount, target);
+}
