@@ -6,9 +6,12 @@
 
 #include <vector>
 
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 #include "app/argument_bytes.h"
+#include "app/remembered_effects.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
 
@@ -115,9 +118,11 @@ TEST(StartOptions, AJobIsLandscapeWithoutMusicByDefault)
     }
 }
 
-// Each effect is off unless its flag is given, and a flag turns on only its own effect.
+// Each effect is off unless its flag is given, and a flag turns on only its own effect,
+// whatever the window remembered.
 TEST(StartOptions, EachEffectFlagTurnsOnItsEffect)
 {
+    rememberEffects({{.crossfade = true, .zoom = true}, {.fadeOut = true, .loop = true}});
     struct Case {
         QStringList flags;
         FrameEffects frame;
@@ -143,6 +148,7 @@ TEST(StartOptions, EachEffectFlagTurnsOnItsEffect)
         EXPECT_EQ(options.job.musicEffects, c.music);
         EXPECT_EQ(options.job.colorx, 1);
     }
+    QSettings().clear();
 }
 
 TEST(StartOptions, WorkingFolderOptionIsTakenFromTheCurrentFolder)
