@@ -18,14 +18,16 @@ bash "$root/scripts/prepare-workspace.sh" "$scratch/samples" >/dev/null
 mv "$scratch/samples/sample-pictures" "$scratch/Pictures/trip"
 mv "$scratch/samples/sample-song.mp3" "$scratch/Music/song.mp3"
 
-# One shot: the folder and the music chosen through the file dialogs, 5 seconds typed, the job
-# started, and the screen taken while the video is encoded. The keys follow the window's focus
-# chain: ls1, ls2, b1, e1, b2, b8.
+# One shot: the folder and the music chosen through the file dialogs, 5 seconds typed, two
+# effects ticked, the job started, and the screen taken while the video is encoded. The keys
+# follow the window's focus chain: ls1, ls2, b1, e1, b2, b8, r1, r2, the effects. The
+# window's remembered settings live in the scratch folder, so that every shot starts with the
+# effects off and the user's own settings stay untouched.
 shoot() {  # shoot LANG FILE
     xvfb-run -a -s '-screen 0 1280x900x24' bash -c '
         set -euo pipefail
-        env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$1" "$2" --working-folder "$3/work" \
-            >/dev/null 2>&1 &
+        env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$1" XDG_CONFIG_HOME="$3/config" "$2" \
+            --working-folder "$3/work" >/dev/null 2>&1 &
         pid=$!
         keys() { sleep 1.5; xdotool key --delay 150 "$@"; }
         # Without a window manager nothing gives the window the keyboard: a click on ls1 does.
@@ -36,11 +38,13 @@ shoot() {  # shoot LANG FILE
         keys Tab ctrl+a; xdotool type 5                      # e1
         keys Tab Tab space                                   # b8: the music dialog
         sleep 1; xdotool type --delay 20 "$3/Music/song.mp3"; keys Return
-        keys shift+Tab space                                 # b2: start
+        keys Tab Tab Tab space Tab Tab space                 # crossfade, fade-out
+        keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space  # b2: start
         sleep 4
         import -window root "$4"
         kill "$pid"; wait "$pid" 2>/dev/null || true
     ' shoot "$1" "$program" "$scratch" "$scratch/screen.png"
+    rm -rf "$scratch/config"
     convert "$scratch/screen.png" -trim +repage "$2"
 }
 shoot en_US.UTF-8 "$out/window-en.png"

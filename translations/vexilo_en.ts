@@ -175,6 +175,22 @@ Environment:
         <source>--seconds takes a length of 1 second or more, not &apos;%1&apos;.</source>
         <translation>--seconds takes a length of 1 second or more, not &apos;%1&apos;.</translation>
     </message>
+    <message>
+        <source>Blend each picture into the next over half a second (with --pictures).</source>
+        <translation>Blend each picture into the next over half a second (with --pictures).</translation>
+    </message>
+    <message>
+        <source>Zoom slowly into each picture about the frame&apos;s centre while it is shown (with --pictures).</source>
+        <translation>Zoom slowly into each picture about the frame&apos;s centre while it is shown (with --pictures).</translation>
+    </message>
+    <message>
+        <source>Fade the music out to silence over its last 2 seconds (with --pictures and --music).</source>
+        <translation>Fade the music out to silence over its last 2 seconds (with --pictures and --music).</translation>
+    </message>
+    <message>
+        <source>Play music shorter than the video again from its start until the end (with --pictures and --music).</source>
+        <translation>Play music shorter than the video again from its start until the end (with --pictures and --music).</translation>
+    </message>
 </context>
 <context>
     <name>QCommandLineParser</name>
@@ -334,6 +350,38 @@ Environment:
     <message>
         <source>请输入视频时间(秒)~</source>
         <translation>Please enter the length in seconds</translation>
+    </message>
+    <message>
+        <source>转场淡化</source>
+        <translation>Crossfade</translation>
+    </message>
+    <message>
+        <source>换图片时用半秒从一张淡化到下一张</source>
+        <translation>At each change of picture, blend into the next over half a second</translation>
+    </message>
+    <message>
+        <source>缓慢推近</source>
+        <translation>Slow zoom</translation>
+    </message>
+    <message>
+        <source>每张图片在显示时从画面中心缓慢放大</source>
+        <translation>Zoom slowly into each picture about the frame&apos;s centre</translation>
+    </message>
+    <message>
+        <source>音乐淡出</source>
+        <translation>Fade out music</translation>
+    </message>
+    <message>
+        <source>音乐在最后2秒渐渐变为无声</source>
+        <translation>Fade the music to silence over its last 2 seconds</translation>
+    </message>
+    <message>
+        <source>音乐循环</source>
+        <translation>Loop music</translation>
+    </message>
+    <message>
+        <source>音乐比视频短时从头再播放，直到视频结束</source>
+        <translation>Play a song shorter than the video again from its start until the end</translation>
     </message>
 </context>
 </TS>

@@ -168,6 +168,22 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务。
         <source>--seconds takes a length of 1 second or more, not &apos;%1&apos;.</source>
         <translation>--seconds 需要 1 秒或更长的时间，而不是“%1”。</translation>
     </message>
+    <message>
+        <source>Blend each picture into the next over half a second (with --pictures).</source>
+        <translation>每次换图片时，用半秒从一张图片淡化到下一张（与 --pictures 一起用）。</translation>
+    </message>
+    <message>
+        <source>Zoom slowly into each picture about the frame&apos;s centre while it is shown (with --pictures).</source>
+        <translation>每张图片显示时从画面中心缓慢放大（与 --pictures 一起用）。</translation>
+    </message>
+    <message>
+        <source>Fade the music out to silence over its last 2 seconds (with --pictures and --music).</source>
+        <translation>音乐在最后 2 秒渐渐淡出到无声（与 --pictures 和 --music 一起用）。</translation>
+    </message>
+    <message>
+        <source>Play music shorter than the video again from its start until the end (with --pictures and --music).</source>
+        <translation>音乐比视频短时从头再播放，直到视频结束（与 --pictures 和 --music 一起用）。</translation>
+    </message>
 </context>
 <context>
     <name>QCommandLineParser</name>
@@ -327,6 +343,38 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务。
     <message>
         <source>请输入视频时间(秒)~</source>
         <translation>请输入视频时间(秒)~</translation>
+    </message>
+    <message>
+        <source>转场淡化</source>
+        <translation>转场淡化</translation>
+    </message>
+    <message>
+        <source>换图片时用半秒从一张淡化到下一张</source>
+        <translation>换图片时用半秒从一张淡化到下一张</translation>
+    </message>
+    <message>
+        <source>缓慢推近</source>
+        <translation>缓慢推近</translation>
+    </message>
+    <message>
+        <source>每张图片在显示时从画面中心缓慢放大</source>
+        <translation>每张图片在显示时从画面中心缓慢放大</translation>
+    </message>
+    <message>
+        <source>音乐淡出</source>
+        <translation>音乐淡出</translation>
+    </message>
+    <message>
+        <source>音乐在最后2秒渐渐变为无声</source>
+        <translation>音乐在最后2秒渐渐变为无声</translation>
+    </message>
+    <message>
+        <source>音乐循环</source>
+        <translation>音乐循环</translation>
+    </message>
+    <message>
+        <source>音乐比视频短时从头再播放，直到视频结束</source>
+        <translation>音乐比视频短时从头再播放，直到视频结束</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -72,6 +73,11 @@ MainWindow::MainWindow(JobFunction job, QWidget* parent)
     connect(widgets_.b8, &QPushButton::clicked, this, &MainWindow::mcselectfile);
     connect(widgets_.b2, &QPushButton::clicked, this, &MainWindow::startClick);
     connect(&runner_, &JobRunner::ended, this, [this] { widgets_.b2->setEnabled(true); });
+    checkEffects(rememberedEffects());
+    for (QCheckBox* box :
+         {widgets_.crossfade, widgets_.zoom, widgets_.fadeOut, widgets_.loopMusic}) {
+        connect(box, &QCheckBox::toggled, this, [this] { rememberEffects(checkedEffects()); });
+    }
     widgets_.l0->installEventFilter(this);
     std::error_code error;
     setWorkingFolder(fs::current_path(error));
@@ -119,6 +125,20 @@ MainWindow::~MainWindow()
     runner_.stop();
 }
 
+ChosenEffects MainWindow::checkedEffects() const
+{
+    return {{.crossfade = widgets_.crossfade->isChecked(), .zoom = widgets_.zoom->isChecked()},
+            {.fadeOut = widgets_.fadeOut->isChecked(), .loop = widgets_.loopMusic->isChecked()}};
+}
+
+void MainWindow::checkEffects(const ChosenEffects& effects)
+{
+    widgets_.crossfade->setChecked(effects.frame.crossfade);
+    widgets_.zoom->setChecked(effects.frame.zoom);
+    widgets_.fadeOut->setChecked(effects.music.fadeOut);
+    widgets_.loopMusic->setChecked(effects.music.loop);
+}
+
 void MainWindow::selectpath()
 {
     inpath_list_ = chooseFolder_(this);
@@ -146,8 +166,10 @@ void MainWindow::startClick()
     }
     // The chooser shows only names the file system's decoding could read, so the bytes of its
     // answer are the path's own.
+    const ChosenEffects effects = checkedEffects();
     starting(JobRequest{*videotime, QFile::encodeName(inpath_list_).toStdString(),
-                        QFile::encodeName(musicpath_).toStdString(), widgets_.colorx->checkedId()});
+                        QFile::encodeName(musicpath_).toStdString(), widgets_.colorx->checkedId(),
+                        effects.frame, effects.music});
 }
 
 void MainWindow::starting(const JobRequest& request)

@@ -11,13 +11,15 @@
 #include <QWidget>
 
 #include "app/job_runner.h"
+#include "app/remembered_effects.h"
 #include "app/window_widgets.h"
 #include "job/job_request.h"
 
 // The program's one window: collects the inputs of a job, starts the job on a thread of its
-// own at the start click and shows its status. Its top label shows where the video lands in
-// the working folder (at first the current directory) and opens that folder when clicked.
-// Runs on the window thread only.
+// own at the start click and shows its status. The effects' check boxes start as the user
+// last left them (app/remembered_effects), and each change is remembered at once. Its top label
+// shows where the video lands in the working folder (at first the current directory) and opens that
+// folder when clicked. Runs on the window thread only.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +61,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    ChosenEffects checkedEffects() const;
+    void checkEffects(const ChosenEffects& effects);
+
     WindowWidgets widgets_;
     QString inpath_list_;  // the chosen picture folder, or empty
     QString musicpath_;    // the chosen music file, or empty

@@ -29,6 +29,10 @@ const QString kSeconds = QStringLiteral("seconds");
 const QString kPortrait = QStringLiteral("portrait");
 const QString kLandscape = QStringLiteral("landscape");
 const QString kMusic = QStringLiteral("music");
+const QString kCrossfade = QStringLiteral("crossfade");
+const QString kZoom = QStringLiteral("zoom");
+const QString kFadeOut = QStringLiteral("fade-out");
+const QString kLoopMusic = QStringLiteral("loop-music");
 
 const char* const kUserFolderVariable = "VEXILO_WORKING_FOLDER";
 
@@ -112,6 +116,20 @@ void describeOptions(QCommandLineParser& parser)
          QCoreApplication::translate("CommandLine",
                                      "Add the music of <file> to the video (with --pictures)."),
          QStringLiteral("file")},
+        {kCrossfade, QCoreApplication::translate(
+                         "CommandLine",
+                         "Blend each picture into the next over half a second (with --pictures).")},
+        {kZoom, QCoreApplication::translate("CommandLine",
+                                            "Zoom slowly into each picture about the frame's "
+                                            "centre while it is shown (with --pictures).")},
+        {kFadeOut, QCoreApplication::translate(
+                       "CommandLine",
+                       "Fade the music out to silence over its last 2 seconds (with --pictures and "
+                       "--music).")},
+        {kLoopMusic, QCoreApplication::translate("CommandLine",
+                                                 "Play music shorter than the video again from "
+                                                 "its start until the end (with --pictures and "
+                                                 "--music).")},
     });
 }
 
@@ -175,6 +193,8 @@ std::string musicFileFault(const std::string& file)
 
 void nameProgram()
 {
+    // The user's settings (QSettings) are kept under these names, in ~/.config/vexilo/.
+    QCoreApplication::setOrganizationName(QStringLiteral("vexilo"));
     QCoreApplication::setApplicationName(QStringLiteral("vexilo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VEXILO_VERSION));
 }
@@ -236,7 +256,8 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
     }
 
     if (!parser.isSet(kPictures)) {
-        for (const QString& name : {kSeconds, kPortrait, kLandscape, kMusic}) {
+        for (const QString& name :
+             {kSeconds, kPortrait, kLandscape, kMusic, kCrossfade, kZoom, kFadeOut, kLoopMusic}) {
             if (parser.isSet(name)) {
                 return faultOf(QCoreApplication::translate(
                                    "CommandLine", "--%1 belongs to a job: give --pictures too.")
@@ -278,6 +299,9 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
         options.job.musicpath = absolutePath(parser.value(kMusic)).string();
     }
     options.job.colorx = parser.isSet(kPortrait) ? 1 : 0;
+    options.job.frameEffects = {.crossfade = parser.isSet(kCrossfade), .zoom = parser.isSet(kZoom)};
+    options.job.musicEffects = {.fadeOut = parser.isSet(kFadeOut),
+                                .loop = parser.isSet(kLoopMusic)};
     return options;
 }
 

@@ -22,7 +22,8 @@ struct StartOptions {
     std::string fault;  // what is wrong with the command line, for Action::fault
 };
 
-// Gives the program its name and version, for --version and the window system. Call first.
+// Gives the program its name and version, for --version, the window system and the user's
+// settings. Call first.
 void nameProgram();
 
 // Reads the program's arguments (the first is the program itself), as decodeArguments

@@ -3,8 +3,10 @@
 #include "app/window_widgets.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,6 +61,14 @@ QPushButton* makeButton(QWidget* window, const char* name, const QString& text)
     auto* button = make<QPushButton>(window, name);
     button->setText(text);
     return button;
+}
+
+QCheckBox* makeCheckBox(QWidget* window, const char* name, const QString& text, const QString& tip)
+{
+    auto* box = make<QCheckBox>(window, name);
+    box->setText(text);
+    box->setToolTip(tip);
+    return box;
 }
 
 QListWidget* makeListBox(QWidget* window, const char* name)
@@ -124,6 +134,18 @@ void makeWidgets(QWidget* window, WindowWidgets& w)
     w.lp1 = makeColouredLabel(window, "lp1", shownStatus(progressText(0)), Qt::blue);
     w.lalert = makeColouredLabel(window, "lalert",
                                  QCoreApplication::translate("Window", "请按步骤开始~"), Qt::red);
+
+    w.crossfade =
+        makeCheckBox(window, "crossfade", QCoreApplication::translate("Window", "转场淡化"),
+                     QCoreApplication::translate("Window", "换图片时用半秒从一张淡化到下一张"));
+    w.zoom =
+        makeCheckBox(window, "zoom", QCoreApplication::translate("Window", "缓慢推近"),
+                     QCoreApplication::translate("Window", "每张图片在显示时从画面中心缓慢放大"));
+    w.fadeOut = makeCheckBox(window, "fadeOut", QCoreApplication::translate("Window", "音乐淡出"),
+                             QCoreApplication::translate("Window", "音乐在最后2秒渐渐变为无声"));
+    w.loopMusic = makeCheckBox(
+        window, "loopMusic", QCoreApplication::translate("Window", "音乐循环"),
+        QCoreApplication::translate("Window", "音乐比视频短时从头再播放，直到视频结束"));
 }
 
 void placeWidgets(QWidget* window, WindowWidgets& w)
@@ -152,9 +174,16 @@ void placeWidgets(QWidget* window, WindowWidgets& w)
     w.grid->addWidget(w.p1, 6, 0, left);
     w.grid->addWidget(w.lp1, 6, 0, right);
     w.grid->addWidget(w.lalert, 6, 1, centre);
+    // The effects side by side under both columns; narrower than the two columns in either
+    // language, so they widen neither.
+    auto* effects = new QHBoxLayout;
+    for (QCheckBox* box : {w.crossfade, w.zoom, w.fadeOut, w.loopMusic}) {
+        effects->addWidget(box);
+    }
+    w.grid->addLayout(effects, 7, 0, 1, 2, left);
     // The room of an enlarged window goes to an empty row and column past the grid, which
     // keeps the grid in the top-left corner.
-    w.grid->setRowStretch(7, 1);
+    w.grid->setRowStretch(8, 1);
     w.grid->setColumnStretch(2, 1);
 }
 

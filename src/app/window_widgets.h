@@ -3,6 +3,7 @@
 #pragma once
 
 class QButtonGroup;
+class QCheckBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -12,8 +13,9 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
-// The window's sixteen widgets, each named as its object name, and the group that binds the
-// orientation (id 0 landscape, 1 portrait).
+// The window's sixteen widgets, each named as its object name, the group that binds the
+// orientation (id 0 landscape, 1 portrait), and the row of check boxes of the effects below
+// them, all unchecked.
 struct WindowWidgets {
     QLabel* l0 = nullptr;
     QLabel* l01 = nullptr;
@@ -32,6 +34,10 @@ struct WindowWidgets {
     QLabel* lp1 = nullptr;
     QLabel* lalert = nullptr;
     QButtonGroup* colorx = nullptr;
+    QCheckBox* crossfade = nullptr;
+    QCheckBox* zoom = nullptr;
+    QCheckBox* fadeOut = nullptr;
+    QCheckBox* loopMusic = nullptr;
     QGridLayout* grid = nullptr;
 };
 

@@ -6,9 +6,12 @@
 
 #include <vector>
 
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 #include "app/argument_bytes.h"
+#include "app/remembered_effects.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
 
@@ -62,6 +65,10 @@ TEST(StartOptions, FaultyCommandLinesAreNamed)
         {{"--seconds", "5"}, "--seconds belongs to a job: give --pictures too."},
         {{"--portrait"}, "--portrait belongs to a job: give --pictures too."},
         {{"--music", "song.mp3"}, "--music belongs to a job: give --pictures too."},
+        {{"--crossfade"}, "--crossfade belongs to a job: give --pictures too."},
+        {{"--zoom"}, "--zoom belongs to a job: give --pictures too."},
+        {{"-w", "w", "--fade-out"}, "--fade-out belongs to a job: give --pictures too."},
+        {{"--user-folder", "--loop-music"}, "--loop-music belongs to a job: give --pictures too."},
         {{"--pictures", "p"}, "--pictures needs --seconds."},
         {{"--pictures", "", "--seconds", "5"}, "--pictures needs a folder."},
         {{"--pictures", "p", "--seconds", "2.5"},
@@ -109,6 +116,39 @@ TEST(StartOptions, AJobIsLandscapeWithoutMusicByDefault)
         EXPECT_EQ(options.job.videotime, 1);  // the shortest video
         EXPECT_EQ(options.job.musicpath, "");
     }
+}
+
+// Each effect is off unless its flag is given, and a flag turns on only its own effect,
+// whatever the window remembered.
+TEST(StartOptions, EachEffectFlagTurnsOnItsEffect)
+{
+    rememberEffects({{.crossfade = true, .zoom = true}, {.fadeOut = true, .loop = true}});
+    struct Case {
+        QStringList flags;
+        FrameEffects frame;
+        MusicEffects music;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, {}},
+        {{"--crossfade"}, {.crossfade = true}, {}},
+        {{"--zoom"}, {.zoom = true}, {}},
+        {{"--fade-out"}, {}, {.fadeOut = true}},
+        {{"--loop-music"}, {}, {.loop = true}},
+        {{"--zoom", "--loop-music", "--music", "song.mp3"}, {.zoom = true}, {.loop = true}},
+        {{"--loop-music", "--fade-out", "--zoom", "--crossfade"},
+         {.crossfade = true, .zoom = true},
+         {.fadeOut = true, .loop = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags.join(' ').toStdString());
+        const StartOptions options =
+            parse(QStringList{"--pictures", "p", "--seconds", "5", "--portrait"} + c.flags);
+        ASSERT_EQ(options.action, Action::job);
+        EXPECT_EQ(options.job.frameEffects, c.frame);
+        EXPECT_EQ(options.job.musicEffects, c.music);
+        EXPECT_EQ(options.job.colorx, 1);
+    }
+    QSettings().clear();
 }
 
 TEST(StartOptions, WorkingFolderOptionIsTakenFromTheCurrentFolder)

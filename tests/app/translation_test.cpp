@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTranslator>
@@ -143,6 +144,10 @@ const std::vector<TextCase> kOriginalTexts = {
     {"b8", QStringLiteral("添加背景音频(可选)")},
     {"r1", QStringLiteral("横版")},
     {"r2", QStringLiteral("竖版")},
+    {"crossfade", QStringLiteral("转场淡化")},
+    {"zoom", QStringLiteral("缓慢推近")},
+    {"fadeOut", QStringLiteral("音乐淡出")},
+    {"loopMusic", QStringLiteral("音乐循环")},
 };
 
 QString shownText(const QWidget& window, const char* name)
@@ -171,6 +176,18 @@ void expectNoOverlaps(const QWidget& window)
     }
 }
 
+// The effects' row is narrower than the two columns above it: the window is as wide with it as
+// without it.
+void expectTheEffectsWidenNothing(QWidget& window)
+{
+    const int withEffects = window.sizeHint().width();
+    for (const char* name : {"crossfade", "zoom", "fadeOut", "loopMusic"}) {
+        child<QWidget>(window, name)->hide();
+    }
+    window.layout()->invalidate();
+    EXPECT_EQ(window.sizeHint().width(), withEffects);
+}
+
 void expectEveryButtonLabelFits(const QWidget& window)
 {
     for (const char* name : {"b1", "b2", "b8"}) {
@@ -189,6 +206,7 @@ TEST_F(InChinese, TheWindowShowsItsOriginalTextsExactly)
         EXPECT_EQ(shownText(window, c.name), c.text) << c.name;
     }
     expectNoOverlaps(window);
+    expectTheEffectsWidenNothing(window);
 }
 
 TEST_F(InEnglish, TheWindowIsEnglishAndItsLongerTextsFit)
@@ -204,8 +222,13 @@ TEST_F(InEnglish, TheWindowIsEnglishAndItsLongerTextsFit)
     EXPECT_EQ(shownText(window, "lp1"), "Progress 0%");
     EXPECT_TRUE(shownText(window, "l0").startsWith(QStringLiteral("Saved in: ")))
         << shownText(window, "l0").toStdString();
+    EXPECT_EQ(shownText(window, "crossfade"), "Crossfade");
+    EXPECT_EQ(shownText(window, "zoom"), "Slow zoom");
+    EXPECT_EQ(shownText(window, "fadeOut"), "Fade out music");
+    EXPECT_EQ(shownText(window, "loopMusic"), "Loop music");
     expectEveryButtonLabelFits(window);
     expectNoOverlaps(window);
+    expectTheEffectsWidenNothing(window);
 }
 
 // Run by CTest under LANG=zh_CN.UTF-8 and LANG=en_US.UTF-8 too: the window speaks the

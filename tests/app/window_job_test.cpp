@@ -10,12 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QThread>
 #include <QTimer>
 
@@ -286,6 +289,105 @@ TEST(BusyWindow, StartsNoSecondJobAndKeepsInputChangesFromTheRunningOne)
     EXPECT_EQ(log.requests().back().videotime, 20);
     EXPECT_EQ(log.requests().back().orpicsdir, "/after");
     EXPECT_EQ(log.requests().back().colorx, 1);
+}
+
+// The effects' check boxes start as the last window left them; each test starts from none.
+class EffectBoxes : public testing::Test {
+protected:
+    void SetUp() override { QSettings().clear(); }
+    void TearDown() override { QSettings().clear(); }
+
+    static void check(const MainWindow& window, const ChosenEffects& effects)
+    {
+        child<QCheckBox>(window, "crossfade")->setChecked(effects.frame.crossfade);
+        child<QCheckBox>(window, "zoom")->setChecked(effects.frame.zoom);
+        child<QCheckBox>(window, "fadeOut")->setChecked(effects.music.fadeOut);
+        child<QCheckBox>(window, "loopMusic")->setChecked(effects.music.loop);
+    }
+    static ChosenEffects shown(const MainWindow& window)
+    {
+        return {{child<QCheckBox>(window, "crossfade")->isChecked(),
+                 child<QCheckBox>(window, "zoom")->isChecked()},
+                {child<QCheckBox>(window, "fadeOut")->isChecked(),
+                 child<QCheckBox>(window, "loopMusic")->isChecked()}};
+    }
+    static ChosenEffects effectsOf(const JobRequest& request)
+    {
+        return {request.frameEffects, request.musicEffects};
+    }
+
+    JobLog log;
+    JobFunction recordJob = [this](const JobRequest& request, StatusChannel&, std::stop_token) {
+        log.add(request);
+    };
+};
+
+TEST_F(EffectBoxes, AreOffAtFirstAndTheJobGetsTheirStatesAtTheClick)
+{
+    MainWindow window(recordJob);
+    EXPECT_EQ(shown(window), ChosenEffects{});
+    EXPECT_FALSE(QSettings().fileName().startsWith(QDir::homePath()))
+        << "a test writes the user's settings: " << QSettings().fileName().toStdString();
+    Driver driver(window);
+    const std::vector<ChosenEffects> cases = {
+        {},
+        {{.crossfade = true}, {}},
+        {{.zoom = true}, {}},
+        {{}, {.fadeOut = true}},
+        {{}, {.loop = true}},
+        {{.crossfade = true, .zoom = true}, {.fadeOut = true, .loop = true}},
+        {{.zoom = true}, {.fadeOut = true}},
+        {},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        check(window, cases[i]);
+        driver.start("3");
+        ASSERT_TRUE(driver.waitUntilIdle());
+        ASSERT_EQ(log.requests().size(), i + 1);
+        EXPECT_EQ(effectsOf(log.requests().back()), cases[i]);
+    }
+}
+
+TEST_F(EffectBoxes, ARunningJobKeepsTheEffectsOfItsClick)
+{
+    Gate gate;
+    MainWindow window([&](const JobRequest& request, StatusChannel&, std::stop_token stop) {
+        gate.wait(stop);
+        log.add(request);
+    });
+    Driver driver(window);
+    const ChosenEffects atClick{{.crossfade = true}, {.fadeOut = true}};
+    check(window, atClick);
+    driver.start("10");
+    ASSERT_TRUE(window.busy());
+    check(window, {{.zoom = true}, {.loop = true}});
+    gate.open();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    ASSERT_EQ(log.requests().size(), 1u);
+    EXPECT_EQ(effectsOf(log.requests().front()), atClick);
+}
+
+TEST_F(EffectBoxes, ANewWindowStartsWithTheChoicesTheLastOneWasLeftWith)
+{
+    const ChosenEffects chosen{{.crossfade = true}, {.fadeOut = true, .loop = true}};
+    {
+        const MainWindow first(recordJob);
+        check(first, chosen);
+    }
+    {
+        MainWindow second(recordJob);
+        EXPECT_EQ(shown(second), chosen);
+        Driver driver(second);
+        driver.start("2");
+        ASSERT_TRUE(driver.waitUntilIdle());
+        ASSERT_EQ(log.requests().size(), 1u);
+        EXPECT_EQ(effectsOf(log.requests().front()), chosen);
+        child<QCheckBox>(second, "loopMusic")->click();
+        child<QCheckBox>(second, "zoom")->click();
+    }
+    const MainWindow third(recordJob);
+    EXPECT_EQ(shown(third), (ChosenEffects{{.crossfade = true, .zoom = true}, {.fadeOut = true}}));
 }
 
 TEST(BusyWindow, AFailedJobKeepsItsLastStatusWithItsReasonAndTheNextStartClearsTheReason)

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "app/remembered_effects.h"
+
+#include <QSettings>
+
+namespace {
+
+const QString kCrossfade = QStringLiteral("effects/crossfade");
+const QString kZoom = QStringLiteral("effects/zoom");
+const QString kFadeOut = QStringLiteral("effects/fadeOut");
+const QString kLoop = QStringLiteral("effects/loopMusic");
+
+}  // namespace
+
+ChosenEffects rememberedEffects()
+{
+    const QSettings settings;
+    ChosenEffects effects;
+    effects.frame.crossfade = settings.value(kCrossfade, false).toBool();
+    effects.frame.zoom = settings.value(kZoom, false).toBool();
+    effects.music.fadeOut = settings.value(kFadeOut, false).toBool();
+    effects.music.loop = settings.value(kLoop, false).toBool();
+    return effects;
+}
+
+void rememberEffects(const ChosenEffects& effects)
+{
+    QSettings settings;
+    settings.setValue(kCrossfade, effects.frame.crossfade);
+    settings.setValue(kZoom, effects.frame.zoom);
+    settings.setValue(kFadeOut, effects.music.fadeOut);
+    settings.setValue(kLoop, effects.music.loop);
+}
