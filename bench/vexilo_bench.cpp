@@ -8,6 +8,7 @@
 //
 //   build/bench/vexilo_bench [--repeat N] [--phone-photos] [seconds]
 //   build/bench/vexilo_bench [--repeat N] --big-folder   (bench/big_folder.h)
+//   build/bench/vexilo_bench [--repeat N] --effects [seconds]   (bench/effects_bench.h)
 //
 // seconds is the video's length, 60 when left out (600 for a long video). The job runs in
 // portrait without music and without its pauses, in a fresh folder under the system's
@@ -47,8 +48,10 @@
 
 #include "bench_inputs.h"
 #include "big_folder.h"
+#include "effects_bench.h"
 #include "encoder_comparison.h"
 #include "job/job_driver.h"
+#include "process_memory.h"
 #include "video/schedule.h"
 
 extern char** environ;
@@ -61,30 +64,6 @@ namespace {
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
-}
-
-// Resets this process's peak resident memory to what it holds now (Linux 4.0 and later);
-// false where the system does not allow it.
-bool resetPeakResidentMemory()
-{
-    std::ofstream clearRefs("/proc/self/clear_refs");
-    clearRefs << "5";
-    clearRefs.flush();
-    return static_cast<bool>(clearRefs);
-}
-
-// A line of /proc/self/status in MB: "VmHWM" the peak resident memory since the last reset,
-// "VmRSS" the resident memory now; -1 where there is none.
-long statusMegabytes(const std::string& name)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(name + ":", 0) == 0) {
-            return std::stol(line.substr(name.size() + 1)) / 1024;
-        }
-    }
-    return -1;
 }
 
 // The main-message texts that open and close the job's stages.
@@ -367,6 +346,7 @@ struct Options {
     int repeat = 1;
     bool phonePhotos = false;
     bool bigFolder = false;
+    bool effects = false;
     std::string makeInputsIn;  // set in the child run that makes the inputs
     std::string compareIn;     // set in the child run that compares the encoders
 };
@@ -385,12 +365,14 @@ Options parseOptions(const QCoreApplication& application)
         "big-folder",
         "A 10 s video from a folder of 200 photographs against one of the 10 it "
         "shows.");
+    const QCommandLineOption effects(
+        "effects", "The same job plain, with crossfade, with zoom and with both, side by side.");
     QCommandLineOption makeInputs("make-inputs", "Only makes the inputs in folder.", "folder");
     makeInputs.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption compare("compare", "Only compares the encoders' videos in folder.",
                                "folder");
     compare.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({repeat, phonePhotos, bigFolder, makeInputs, compare});
+    parser.addOptions({repeat, phonePhotos, bigFolder, effects, makeInputs, compare});
     parser.addPositionalArgument("seconds", "The video's length, 60 when left out.", "[seconds]");
     parser.process(application);
 
@@ -407,6 +389,7 @@ Options parseOptions(const QCoreApplication& application)
     }
     options.phonePhotos = parser.isSet(phonePhotos);
     options.bigFolder = parser.isSet(bigFolder);
+    options.effects = parser.isSet(effects);
     options.makeInputsIn = parser.value(makeInputs).toStdString();
     options.compareIn = parser.value(compare).toStdString();
     return options;
@@ -420,6 +403,9 @@ int main(int argc, char** argv)
     const Options options = parseOptions(application);
     if (options.bigFolder) {
         return runBigFolderBench(options.repeat);
+    }
+    if (options.effects) {
+        return runEffectsBench(options.repeat, options.seconds);
     }
     try {
         const BenchPictures pictures =
