@@ -57,8 +57,16 @@ std::vector<std::string> cutArguments(const std::string& musicpath, const std::s
         arguments = {"-stream_loop", "-1"};
     }
     arguments.insert(arguments.end(), {"-i", musicpath, "-ss", "00:00:00", "-t", length});
+    // Each repeat's timestamps start after the song's whole length, an MP3's encoder delay
+    // included, so every repeat would leave a gap that -t counts as sound (0.1 s short in 5 s
+    // of a looped 1 s MP3). Stamped afresh by the samples, the cut is as long as asked, and
+    // the fade falls where it is meant to.
+    std::string filters = loop ? "asetpts=N/SR/TB" : "";
     if (!fadeFilter.empty()) {
-        arguments.insert(arguments.end(), {"-af", fadeFilter});
+        filters += (filters.empty() ? "" : ",") + fadeFilter;
+    }
+    if (!filters.empty()) {
+        arguments.insert(arguments.end(), {"-af", filters});
     }
     arguments.insert(arguments.end(), {"-acodec", "libmp3lame", "-q:a", "0"});
     arguments.push_back(cutmusicpath);

@@ -26,9 +26,9 @@ std::string fadeOutFilter(long long cutSeconds, std::optional<std::chrono::micro
                           bool loop);
 
 // The cut when the music is looped or faded: as above, but the song played again from its
-// start (-stream_loop) for as long as the cut lasts when loop is set, fadeFilter applied
-// when it is not empty, and the audio encoded as MP3 (libmp3lame, its best variable-rate
-// quality), since a copied stream can be neither.
+// start (-stream_loop, its samples stamped afresh) for as long as the cut lasts when loop
+// is set, fadeFilter applied when it is not empty, and the audio encoded as MP3 (libmp3lame, its
+// best variable-rate quality), since a copied stream can be neither.
 std::vector<std::string> cutArguments(const std::string& musicpath, const std::string& length,
                                       bool loop, const std::string& fadeFilter,
                                       const std::string& cutmusicpath);

@@ -227,7 +227,9 @@ TEST_F(Job, TheMusicEffectsOfTheRequestReachTheCut)
     EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"final.mp4"});
     const std::string cut = readAll(cutArguments);
     EXPECT_EQ(cut.rfind("-stream_loop\n-1\n-i\n", 0), 0u) << cut;
-    EXPECT_NE(cut.find("\n-af\nafade=t=out:st=2.000000:d=2.000000\n"), std::string::npos) << cut;
+    EXPECT_NE(cut.find("\n-af\nasetpts=N/SR/TB,afade=t=out:st=2.000000:d=2.000000\n"),
+              std::string::npos)
+        << cut;
 }
 
 // The merge writes a whole final.mp4 and then stays alive until it is ended: its file is

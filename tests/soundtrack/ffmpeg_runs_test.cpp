@@ -47,9 +47,10 @@ TEST(CutArguments, WithEffectsTheMusicIsLoopedFadedAndEncodedOnce)
         return words;
     };
 
-    EXPECT_EQ(cutArguments("a b.wav", "11", true, "", "out.mp3"), joined(cutLooped, tail));
+    EXPECT_EQ(cutArguments("a b.wav", "11", true, "", "out.mp3"),
+              joined(joined(cutLooped, {"-af", "asetpts=N/SR/TB"}), tail));
     EXPECT_EQ(cutArguments("a b.wav", "11", false, fade, "out.mp3"),
               joined(joined(cut, {"-af", fade}), tail));
     EXPECT_EQ(cutArguments("a b.wav", "11", true, fade, "out.mp3"),
-              joined(joined(cutLooped, {"-af", fade}), tail));
+              joined(joined(cutLooped, {"-af", "asetpts=N/SR/TB," + fade}), tail));
 }

@@ -126,8 +126,8 @@ TEST(Soundtrack, WithEffectsTheMusicIsCutOnceEncoded)
     };
     const Case cases[] = {
         {{true, false}, {}, {"-af", fade}},
-        {{false, true}, {"-stream_loop", "-1"}, {}},
-        {{true, true}, {"-stream_loop", "-1"}, {"-af", fade}},
+        {{false, true}, {"-stream_loop", "-1"}, {"-af", "asetpts=N/SR/TB"}},
+        {{true, true}, {"-stream_loop", "-1"}, {"-af", "asetpts=N/SR/TB," + fade}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.effects.fadeOut << c.effects.loop);
