@@ -23,9 +23,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "base/cancellation.h"
+#include "base/error_tail.h"
 
 extern char** environ;
 
@@ -67,8 +70,9 @@ std::string programPath(const std::string& program)
 struct ChildPlan {
     const char* path;
     char* const* argv;
-    int errorPipe;  // write end, closed on exec; the exec's errno is written to it on failure
-    pid_t parent;   // the parent's PID, taken before the fork
+    int errorPipe;    // write end, closed on exec; the exec's errno is written to it on failure
+    int errorOutput;  // the write end that becomes standard error; -1 for the null device
+    pid_t parent;     // the parent's PID, taken before the fork
     int highestDescriptor;
 };
 
@@ -106,7 +110,8 @@ struct ChildPlan {
         failInChild(plan.errorPipe);
     }
     for (int standard = 0; standard <= 2; ++standard) {
-        if (::dup2(null, standard) < 0) {
+        const int source = standard == 2 && plan.errorOutput >= 0 ? plan.errorOutput : null;
+        if (::dup2(source, standard) < 0) {
             failInChild(plan.errorPipe);
         }
     }
@@ -143,7 +148,79 @@ void closeDescriptor(int& fd)
     }
 }
 
+// A pipe whose ends close on exec and are none of 0, 1 and 2, which the child makes its
+// standard files (as when this program was started with its standard files closed).
+bool makePipe(int (&ends)[2])
+{
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        ends[0] = ends[1] = -1;
+        return false;
+    }
+    for (int& end : ends) {
+        if (end <= 2) {
+            const int moved = ::fcntl(end, F_DUPFD_CLOEXEC, 3);
+            ::close(end);
+            end = moved;
+        }
+    }
+    if (ends[0] < 0 || ends[1] < 0) {
+        closeDescriptor(ends[0]);
+        closeDescriptor(ends[1]);
+        return false;
+    }
+    return true;
+}
+
+// The read end of a pipe for the child's standard error, with its reader started; none
+// (and writeEnd -1) when either cannot be had, and the child's standard error is the null
+// device.
+std::unique_ptr<ErrorTail> startErrorTail(int& writeEnd)
+{
+    int ends[2];
+    writeEnd = -1;
+    if (!makePipe(ends) || ::fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0) {
+        closeDescriptor(ends[0]);
+        closeDescriptor(ends[1]);
+        return nullptr;
+    }
+    try {
+        auto tail = std::make_unique<ErrorTail>(ends[0], kErrorTailBytes);
+        writeEnd = ends[1];
+        return tail;
+    } catch (const std::exception&) {
+        closeDescriptor(ends[1]);  // the read end went with the failed reader
+        return nullptr;
+    }
+}
+
 }  // namespace
+
+std::optional<std::chrono::nanoseconds> processorTime(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) {
+        return std::nullopt;
+    }
+    // "pid (comm) state ppid ...": comm may hold blanks and parentheses, so the fields are
+    // counted after its last ')'; utime and stime are the 14th and 15th.
+    const auto commEnd = text.rfind(')');
+    if (commEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(text.substr(commEnd + 1));
+    std::string skipped;
+    for (int field = 3; field <= 13; ++field) {
+        fields >> skipped;
+    }
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (!(fields >> utime >> stime) || ticksPerSecond <= 0) {
+        return std::nullopt;
+    }
+    return std::chrono::nanoseconds((utime + stime) * (1'000'000'000ULL / ticksPerSecond));
+}
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments)
 {
@@ -160,29 +237,19 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     argv.push_back(nullptr);
 
     int errorPipe[2];
-    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+    if (!makePipe(errorPipe)) {
         return;
     }
-    // The child makes 0, 1 and 2 the null device: the pipe must not be one of them (as when
-    // this program was started with its standard files closed).
-    for (int& end : errorPipe) {
-        if (end <= 2) {
-            const int moved = ::fcntl(end, F_DUPFD_CLOEXEC, 3);
-            ::close(end);
-            end = moved;
-        }
-    }
-    if (errorPipe[0] < 0 || errorPipe[1] < 0) {
-        closeDescriptor(errorPipe[0]);
-        closeDescriptor(errorPipe[1]);
-        return;
-    }
-    const ChildPlan plan{path.c_str(), argv.data(), errorPipe[1], ::getpid(), highestDescriptor()};
+    int errorOutput = -1;
+    errorTail_ = startErrorTail(errorOutput);
+    const ChildPlan plan{path.c_str(), argv.data(), errorPipe[1],
+                         errorOutput,  ::getpid(),  highestDescriptor()};
     const pid_t pid = ::fork();
     if (pid == 0) {
         runChild(plan);
     }
     ::close(errorPipe[1]);
+    closeDescriptor(errorOutput);
     if (pid < 0) {
         ::close(errorPipe[0]);
         return;
@@ -199,6 +266,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         reap(true);
         pid_ = -1;
         waitStatus_.reset();
+        errorTail_.reset();
         return;
     }
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -286,6 +354,25 @@ void ChildProcess::end()
         ::kill(pid_, SIGKILL);
         reap(true);
     }
+}
+
+std::optional<std::chrono::nanoseconds> ChildProcess::processorTime() const
+{
+    if (pid_ <= 0 || exited_) {
+        return std::nullopt;
+    }
+    return ::processorTime(pid_);
+}
+
+std::string ChildProcess::errorTail()
+{
+    if (!errorTail_) {
+        return {};
+    }
+    if (reap(false)) {
+        errorTail_->finish();
+    }
+    return errorTail_->text();
 }
 
 std::optional<int> ChildProcess::exitCode()

@@ -159,7 +159,8 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
 
     auto soundtrack = SoundtrackOutcome::merged;
     if (withMusic) {
-        soundtrack = addSoundtrack(request.videotime, request.musicpath, folders, status, env);
+        soundtrack = addSoundtrack(request.videotime, request.musicpath, request.musicEffects,
+                                   folders, status, env);
     }
 
     // The soundtrack has ended every process it started by the time it returns.

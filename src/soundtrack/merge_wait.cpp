@@ -27,7 +27,8 @@ std::optional<std::uintmax_t> readSize(const std::string& path)
 void waitForMerge(const std::string& finalvideopath, ChildProcess& merge, const PauseFn& pause,
                   const std::stop_token& stop)
 {
-    std::optional<std::uintmax_t> previous;
+    std::optional<std::uintmax_t> previousSize;
+    std::optional<std::chrono::nanoseconds> previousTime;  // none once it has exited
     for (;;) {
         throwIfStopped(stop);
         auto size = readSize(finalvideopath);
@@ -41,10 +42,14 @@ void waitForMerge(const std::string& finalvideopath, ChildProcess& merge, const 
                 return;
             }
         }
-        if (previous && *size == *previous) {
+        // A merge that exits after the check is not reaped yet and still shows its count.
+        const bool exited = merge.waitForExit(std::chrono::milliseconds(0));
+        const auto time = exited ? std::nullopt : merge.processorTime();
+        if (previousSize == size && (exited || time == previousTime)) {
             return;
         }
-        previous = size;
+        previousSize = size;
+        previousTime = time;
         pause(kMergeInterval);
     }
 }

@@ -220,3 +220,72 @@ TEST(ChildProcess, TheProgramEndsWithTheProgramThatStartedIt)
         ::kill(sleeper, SIGKILL);
     }
 }
+
+// Far more than a pipe holds goes to standard error while nobody waits on the program: it
+// never stalls, and the last bytes are kept, no more.
+TEST(ChildProcess, TheEndOfStandardErrorIsKeptHoweverMuchIsWritten)
+{
+    ChildProcess child("/bin/sh", {"-c",
+                                   "i=0; while [ $i -lt 4000 ]; do "
+                                   "echo \"line $i of a program that says a lot\" >&2; "
+                                   "i=$((i + 1)); done; echo 'the last words' >&2; exit 1"});
+    ASSERT_TRUE(child.started());
+
+    EXPECT_TRUE(child.waitForExit(60s));
+
+    EXPECT_EQ(child.exitCode(), 1);
+    const std::string tail = child.errorTail();
+    EXPECT_EQ(tail.size(), kErrorTailBytes);
+    EXPECT_TRUE(tail.ends_with("line 3999 of a program that says a lot\nthe last words\n")) << tail;
+}
+
+// A process the program started keeps the pipe open: what the program wrote is there at its
+// exit all the same, without waiting for that process.
+TEST(ChildProcess, TheErrorTailIsCompleteAtTheExitWhileAnotherProcessHoldsThePipe)
+{
+    TempWorkFolder work;
+    ChildProcess child("/bin/sh",
+                       {"-c", "printf 'said\\n' >&2; sleep 30 & echo $! > \"$1\"; exit 0", "sh",
+                        (work / "pid").string()});
+    const pid_t sleeper = waitForPidIn(work / "pid");
+    ASSERT_GT(sleeper, 0);
+    EXPECT_TRUE(child.waitForExit(10s));
+
+    EXPECT_EQ(child.errorTail(), "said\n");
+
+    ::kill(sleeper, SIGKILL);
+}
+
+TEST(ChildProcess, AProgramThatCannotStartSaysNothing)
+{
+    ChildProcess child("/no such folder/ffmpeg", {});
+    EXPECT_EQ(child.errorTail(), "");
+    EXPECT_EQ(child.processorTime(), std::nullopt);
+}
+
+// The processor time grows while the program works, and has no reading once it is reaped.
+TEST(ChildProcess, TheProcessorTimeGrowsWhileTheProgramWorks)
+{
+    ChildProcess child("/bin/sh", {"-c", "while :; do :; done"});
+    ASSERT_TRUE(child.started());
+    const auto first = child.processorTime();
+    ASSERT_TRUE(first.has_value());
+
+    auto later = first;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (later == first && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+        later = child.processorTime();
+    }
+
+    ASSERT_TRUE(later.has_value());
+    EXPECT_GT(*later, *first);
+    child.end();
+    EXPECT_EQ(child.processorTime(), std::nullopt);
+}
+
+TEST(ProcessorTime, NoneForAProcessThatIsNotThere)
+{
+    EXPECT_EQ(processorTime(-1), std::nullopt);
+    EXPECT_TRUE(processorTime(::getpid()).has_value());
+}

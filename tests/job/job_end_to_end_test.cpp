@@ -208,6 +208,30 @@ TEST_F(Job, WithMusicLeavesTheMergedVideoAloneAfterTheSoundtracksWaits)
     EXPECT_EQ(work.out.str(), "musicpath=" + (work / "song.mp3").string() + "\n");
 }
 
+// The request's music effects reach the cut: looped, and faded at the end of the 4 s cut.
+TEST_F(Job, TheMusicEffectsOfTheRequestReachTheCut)
+{
+    addPictures();
+    const fs::path cutArguments = work / "cut-arguments.txt";
+    writeStandInFfmpeg(kMergeWithSound, "printf '%s\\n' \"$@\" > '" + cutArguments.string() +
+                                            "'; printf cut > \"$last\"");
+    std::ofstream(work / "song.mp3") << "music";
+    JobRequest request;
+    request.videotime = 3;
+    request.orpicsdir = pics.string();
+    request.musicpath = (work / "song.mp3").string();
+    request.musicEffects = {.fadeOut = true, .loop = true};
+
+    mainexe(request, status, envAwaitingChildren());
+
+    EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"final.mp4"});
+    const std::string cut = readAll(cutArguments);
+    EXPECT_EQ(cut.rfind("-stream_loop\n-1\n-i\n", 0), 0u) << cut;
+    EXPECT_NE(cut.find("\n-af\nasetpts=N/SR/TB,afade=t=out:st=2.000000:d=2.000000\n"),
+              std::string::npos)
+        << cut;
+}
+
 // The merge writes a whole final.mp4 and then stays alive until it is ended: its file is
 // judged, not how it ended, and the job ends made, with final.mp4 alone.
 TEST_F(Job, AMergeThatStaysAliveAfterItsWholeFileIsEndedAndItsVideoKept)

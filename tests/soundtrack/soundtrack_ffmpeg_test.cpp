@@ -184,7 +184,8 @@ TEST(SoundtrackBytes, AWorkingFolderAndMusicNamedInBytesThatAreNoUtf8)
         }
     };
 
-    EXPECT_EQ(addSoundtrack(10, music.string(), folders, status, env), SoundtrackOutcome::merged)
+    EXPECT_EQ(addSoundtrack(10, music.string(), MusicEffects{}, folders, status, env),
+              SoundtrackOutcome::merged)
         << work.err.str();
 
     EXPECT_EQ(entryNames(folders.newvideodir), std::vector<std::string>{"final.mp4"});
@@ -205,7 +206,8 @@ struct FailureCase {
     const char* name;
     Fault fault;
     std::vector<double> pauses;
-    const char* reason;  // "{ffmpeg}" stands for the path of the working folder's ffmpeg
+    const char* reason;       // "{ffmpeg}" stands for the path of the working folder's ffmpeg
+    const char* ffmpegWords;  // "{music}" stands for the music's path
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -240,18 +242,25 @@ TEST_P(SoundtrackFailure, KeepsTheSilentVideoAndSaysSo)
 
     EXPECT_EQ(readAll(music), musicBytes);
     EXPECT_EQ(stage.work.pauses, c.pauses);
-    expectTheSilentVideoKept(stage, silentVideo, c.reason, music.string());
+    std::string words = c.ffmpegWords;
+    if (const auto at = words.find("{music}"); at != std::string::npos) {
+        words.replace(at, 7, music.string());
+    }
+    expectTheSilentVideoKept(stage, silentVideo, c.reason, music.string(), words);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SoundtrackFailure,
                          testing::Values(FailureCase{"TextFilePickedAsMusic",
                                                      Fault::textAsMusic,
                                                      {1.0, 2.5},
-                                                     "ffmpeg could not cut the music"},
+                                                     "ffmpeg could not cut the music",
+                                                     "{music}: Invalid data found when "
+                                                     "processing input"},
                                          FailureCase{"NoFfmpegInTheWorkingFolder",
                                                      Fault::noFfmpeg,
                                                      {1.0, 2.5},
-                                                     "cannot start {ffmpeg}"}),
+                                                     "cannot start {ffmpeg}",
+                                                     ""}),
                          [](const testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.name);
                          });

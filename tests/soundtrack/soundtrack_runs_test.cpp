@@ -113,6 +113,44 @@ INSTANTIATE_TEST_SUITE_P(
             true}),
     [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
+// With an effect on, the music is cut once, encoded, looped and faded as asked; a song whose
+// length cannot be read fades at the cut's end. The merge stays as it is.
+TEST(Soundtrack, WithEffectsTheMusicIsCutOnceEncoded)
+{
+    const std::string fade = "afade=t=out:st=9.000000:d=2.000000";
+    const std::vector<std::string> encoded = {"-acodec", "libmp3lame", "-q:a", "0"};
+    struct Case {
+        MusicEffects effects;
+        std::vector<std::string> before;  // before "-i"
+        std::vector<std::string> filter;  // after the length
+    };
+    const Case cases[] = {
+        {{true, false}, {}, {"-af", fade}},
+        {{false, true}, {"-stream_loop", "-1"}, {"-af", "asetpts=N/SR/TB"}},
+        {{true, true}, {"-stream_loop", "-1"}, {"-af", "asetpts=N/SR/TB," + fade}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.effects.fadeOut << c.effects.loop);
+        SoundtrackStage stage;
+        stage.effects = c.effects;
+        writeStandInFfmpeg(stage.work, kCutWrites, kMergeWrites);
+        writeSilentVideo(stage);
+
+        EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::merged);
+
+        std::vector<std::string> cut = c.before;
+        for (const auto& part :
+             {std::vector<std::string>{"-i", kMusic, "-ss", "00:00:00", "-t", "11"}, c.filter,
+              encoded, std::vector<std::string>{stage.newvideodir() + "/output.mp3"}}) {
+            cut.insert(cut.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(loggedRuns(stage.work),
+                  (std::vector<std::vector<std::string>>{cut, mergeRun(stage)}));
+        EXPECT_EQ(stage.work.pauses, kPausesOfQuickRuns);
+        EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"final.mp4"});
+    }
+}
+
 TEST(Soundtrack, ANegativeCutLengthStopsBeforeAnyRun)
 {
     SoundtrackStage stage;
@@ -289,6 +327,107 @@ INSTANTIATE_TEST_SUITE_P(
                   "ffmpeg could not cut the music"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+// ffmpeg's own words on standard error close the reason: those of the run that failed last.
+TEST(Soundtrack, TheReasonEndsWithWhatFfmpegSaidWhenItFailed)
+{
+    const std::string banner = "printf '  libavutil      57. 28.100 / 57. 28.100\\n' >&2; ";
+    struct Case {
+        const char* name;
+        std::string cutBody;
+        std::string mergeBody;
+        const char* failure;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"cut",
+         banner + "if [ \"$8\" = copy ]; then echo 'copy words' >&2; else "
+                  "echo '[mp3 @ 0x2] second words' >&2; fi; exit 1",
+         kMergeWrites, "ffmpeg could not cut the music", "[mp3 @ 0x2] second words"},
+        {"merge", kCutWrites,
+         banner + "printf '[aac @ 0x1] Too many bits\\nConversion failed!\\n' >&2; exit 1",
+         "the merge by ffmpeg exited with status 1",
+         "[aac @ 0x1] Too many bits; Conversion failed!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundtrackStage stage;
+        writeStandInFfmpeg(stage.work, c.cutBody, c.mergeBody);
+        writeSilentVideo(stage);
+        const std::string silentVideo = readAll(stage.videopath());
+
+        EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::failed);
+
+        expectTheSilentVideoKept(stage, silentVideo, c.failure, kMusic, c.words);
+    }
+}
+
+// FFmpeg's pass that moves the index to the front rewrites final.mp4 at one size. A merge
+// still using the processor through such a pass is waited for, interval after interval, and
+// ends by itself with its whole file; ended at the first interval, it would have left what
+// it had rewritten so far.
+TEST(Soundtrack, AMergeStillWorkingOnAFileOfOneSizeIsNotEnded)
+{
+    SoundtrackStage stage;
+    writeSilentVideo(stage);
+    const fs::path merged = stage.work / "merged.mp4";
+    makeVideoWithSound(stage.videopath(), merged);
+    const std::string size = std::to_string(fs::file_size(merged));
+    // Zeros of the final size first; the busy loop burns processor time, no file is touched.
+    writeStandInFfmpeg(
+        stage.work, kCutWrites,
+        "head -c " + size +
+            " /dev/zero > \"$out.part\" && mv \"$out.part\" \"$out\" && "
+            "echo $$ > \"$pidfile\" && while [ ! -e \"$pidfile.go\" ]; do :; done && "
+            "cat '" +
+            merged.string() + "' > \"$out\"");
+    int intervals = 0;
+    stage.onPause = [&](double seconds) {
+        if (seconds != 4.0) {
+            return;
+        }
+        const pid_t merge = waitForPid(stage.work);
+        if (++intervals < 3) {
+            waitForProcessorTime(merge);
+        } else {
+            std::ofstream(pidFile(stage.work).string() + ".go");
+            waitForChildProcesses();
+        }
+    };
+
+    EXPECT_EQ(stage.run(10, kMusic), SoundtrackOutcome::merged) << stage.work.err.str();
+
+    EXPECT_EQ(stage.work.pauses, (std::vector<double>{1.0, 2.5, 4.0, 4.0, 4.0, 2.5}));
+    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"final.mp4"});
+    EXPECT_EQ(readAll(stage.folders.finalvideopath), readAll(merged));
+}
+
+// A stop while the merge writes (the window closed, a stop signal): ffmpeg is ended, and
+// neither its unfinished final.mp4, which has no index yet, nor the cut music stays. The
+// silent video does.
+TEST(Soundtrack, AStopDuringTheMergeLeavesTheSilentVideoAlone)
+{
+    SoundtrackStage stage;
+    writeStandInFfmpeg(stage.work, kCutWrites,
+                       "head -c 600 \"$2\" > \"$out\"; echo $$ > \"$pidfile\"; exec sleep 30");
+    writeSilentVideo(stage);
+    const std::string silentVideo = readAll(stage.videopath());
+    stage.onPause = [&](double seconds) {
+        if (seconds == 4.0) {
+            waitForPid(stage.work);
+            stage.stop.request_stop();
+        }
+    };
+
+    EXPECT_THROW(stage.run(10, kMusic), JobCancelled);
+
+    const pid_t merge = waitForPid(stage.work);
+    ASSERT_GT(merge, 0);
+    EXPECT_TRUE(processGone(merge));
+    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
+    EXPECT_EQ(readAll(stage.videopath()), silentVideo);
+    EXPECT_EQ(stage.status.writes, std::vector<std::string>{"alertx=开始添加音乐~"});
+}
+
 namespace {
 
 struct HangCase {
@@ -328,10 +467,14 @@ TEST_P(SoundtrackStop, EndsTheHangingFfmpegAndCancels)
     ASSERT_GT(hanging, 0);
     EXPECT_TRUE(processGone(hanging));
     EXPECT_EQ(stage.status.writes, std::vector<std::string>{"alertx=开始添加音乐~"});
+    // Neither the cut music nor what a merge began stays.
+    EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hangs, SoundtrackStop,
     testing::Values(HangCase{"CutHangs", kHangs, kMergeWrites},
+                    HangCase{"CutHangsAfterWritingAFewBytes", "printf cu > \"$out\"; " + kHangs,
+                             kMergeWrites},
                     HangCase{"MergeHangsBeforeWritingAnything", kCutWrites, kHangs}),
     [](const testing::TestParamInfo<HangCase>& info) { return std::string(info.param.name); });

@@ -2,9 +2,12 @@
 
 #include "soundtrack_support.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -14,6 +17,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "base/child_process.h"
 #include "support/test_files.h"
 #include "video/video_file_writer.h"
 
@@ -35,7 +39,7 @@ SoundtrackOutcome SoundtrackStage::run(int videotime, const std::string& musicpa
         }
     };
     env.stop = stop.get_token();
-    return addSoundtrack(videotime, musicpath, folders, status, env);
+    return addSoundtrack(videotime, musicpath, effects, folders, status, env);
 }
 
 namespace {
@@ -50,7 +54,8 @@ void replaceIn(std::string& text, const std::string& placeholder, const std::str
 }  // namespace
 
 void expectTheSilentVideoKept(const SoundtrackStage& stage, const std::string& silentVideo,
-                              std::string failure, const std::string& musicpath)
+                              std::string failure, const std::string& musicpath,
+                              const std::string& ffmpegWords)
 {
     EXPECT_EQ(entryNames(stage.newvideodir()), std::vector<std::string>{"finalcut.mp4"});
     EXPECT_EQ(readAll(stage.videopath()), silentVideo);
@@ -58,8 +63,11 @@ void expectTheSilentVideoKept(const SoundtrackStage& stage, const std::string& s
               (std::vector<std::string>{"alertx=开始添加音乐~", "alertx=添加音乐失败~"}));
     replaceIn(failure, "{ffmpeg}", (stage.work / "ffmpeg").string());
     replaceIn(failure, "{final}", stage.folders.finalvideopath);
-    const std::string line =
+    std::string line =
         "vexilo: adding the music failed: " + failure + " (music: " + musicpath + ")";
+    if (!ffmpegWords.empty()) {
+        line += "; ffmpeg: " + ffmpegWords;
+    }
     EXPECT_EQ(stage.work.err.str(), line + "\n");
     EXPECT_EQ(stage.status.reasons, std::vector<std::string>{line});
 }
@@ -144,6 +152,32 @@ std::vector<AudioStream> audioStreams(const fs::path& file)
     return streams;
 }
 
+double DecodedSound::loudness(double from, double to) const
+{
+    const auto first = static_cast<std::size_t>(std::max(0.0, from) * kSoundRate);
+    const auto last = std::min(samples.size(), static_cast<std::size_t>(to * kSoundRate));
+    if (first >= last) {
+        return 0;
+    }
+    double sum = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    return std::sqrt(sum / static_cast<double>(last - first));
+}
+
+DecodedSound decodeSound(const fs::path& file)
+{
+    const std::string bytes =
+        runTool(kSystemFfmpeg, {"-v", "error", "-i", file.string(), "-map", "0:a:0", "-ac", "1",
+                                "-ar", std::to_string(DecodedSound::kSoundRate), "-f", "s16le",
+                                "-acodec", "pcm_s16le", "-"});
+    DecodedSound sound;
+    sound.samples.resize(bytes.size() / 2);
+    std::memcpy(sound.samples.data(), bytes.data(), sound.samples.size() * 2);
+    return sound;
+}
+
 namespace {
 
 std::string quoted(const fs::path& path)
@@ -210,4 +244,13 @@ pid_t waitForPid(const TempWorkFolder& work)
 bool processGone(pid_t pid)
 {
     return pid > 0 && kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+void waitForProcessorTime(pid_t pid)
+{
+    const auto before = processorTime(pid);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (processorTime(pid) == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stop_token>
@@ -29,6 +30,7 @@ public:
     TempWorkFolder work;
     WorkFolders folders{work.str()};
     RecordingStatus status;
+    MusicEffects effects;
     std::stop_source stop;
     // By default every 2.5 s pause waits for the child processes to exit: the one after the
     // merge wait is the time the product gives a merge still running to finish.
@@ -41,10 +43,12 @@ public:
 
 // Expects the ending of a stage whose music could not be added: newvideo holds finalcut.mp4
 // alone, still silentVideo byte for byte; the status ends with "添加音乐失败~"; and one
-// reason line names the failure and the music. In failure, "{ffmpeg}" stands for the path
-// of the working folder's ffmpeg and "{final}" for that of final.mp4.
+// reason line names the failure and the music, and ends with ffmpegWords when they are not
+// empty. In failure, "{ffmpeg}" stands for the path of the working folder's ffmpeg and
+// "{final}" for that of final.mp4.
 void expectTheSilentVideoKept(const SoundtrackStage& stage, const std::string& silentVideo,
-                              std::string failure, const std::string& musicpath);
+                              std::string failure, const std::string& musicpath,
+                              const std::string& ffmpegWords = {});
 
 // --- The real FFmpeg -------------------------------------------------------------------
 
@@ -77,6 +81,18 @@ struct AudioStream {
 };
 std::vector<AudioStream> audioStreams(const std::filesystem::path& file);
 
+// The sound of a file's first audio stream as the system's ffmpeg decodes it: one channel,
+// kSoundRate samples a second, 16 bits.
+struct DecodedSound {
+    static constexpr int kSoundRate = 8000;
+    std::vector<std::int16_t> samples;
+
+    double seconds() const { return static_cast<double>(samples.size()) / kSoundRate; }
+    // The root mean square of the samples from second from to second to; 0 where none are.
+    double loudness(double from, double to) const;
+};
+DecodedSound decodeSound(const std::filesystem::path& file);
+
 // --- Stand-in ffmpeg scripts ------------------------------------------------------------
 
 // Writes an executable `ffmpeg` shell script into the working folder. Like ffmpeg it refuses
@@ -103,3 +119,7 @@ std::filesystem::path pidFile(const TempWorkFolder& work);
 pid_t waitForPid(const TempWorkFolder& work);
 
 bool processGone(pid_t pid);
+
+// Waits, up to 30 s, until the process pid has used more processor time than it had at the
+// call, as the product reads it.
+void waitForProcessorTime(pid_t pid);

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <string>
+
+#include "base/child_process.h"
+
+// Why FFmpeg made nothing of use (empty when it did), and its own last error lines.
+struct FfmpegFailure {
+    std::string failure;
+    std::string ffmpegWords;
+};
+
+// FFmpeg's own last error lines in tail, the end of what it wrote to standard error (cut
+// is set when that end was cut from more): the last two lines, joined by "; ", that are none
+// of what it writes besides its errors, that is indented lines (its banner, the streams it
+// lists, "Last message repeated" notes), progress lines ("size=", "frame=") and headings
+// ending with ':'. Only when no whole line is such a line does a first line cut by the tail
+// count, its end led by "...". Empty when FFmpeg said nothing of the kind.
+std::string ffmpegErrorLines(const std::string& tail, bool cut);
+
+// The error lines of what run (an ffmpeg that has exited) wrote to its standard error.
+std::string ffmpegErrorLines(ChildProcess& run);
