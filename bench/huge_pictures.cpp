@@ -9,6 +9,10 @@
 //
 //   /usr/bin/time -v build/bench/vexilo_huge_pictures     ("Maximum resident set size")
 //
+// With --calibrate it instead fits pictures of assorted kinds and sizes one at a time, within
+// a budget they all fit in, and sets each fitting's estimated peak (fittingPeakBytes) against
+// the growth of the peak resident memory it caused.
+//
 // The pictures are written from pixels the process never touches but for a few bands:
 // untouched anonymous memory reads as zeros without being resident, so making the folder
 // costs far less memory than fitting it.
@@ -27,8 +31,10 @@
 
 #include "bench_inputs.h"
 #include "pictures/decoding_cost.h"
+#include "pictures/fitting.h"
 #include "pictures/fitting_folder.h"
 #include "pictures/memory_budget.h"
+#include "pictures/picture_decoding.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +80,54 @@ void writeMostlyUntouched(const fs::path& file, int width, int height, int type)
     ::munmap(memory, bytes);
 }
 
+// The peak resident memory is reset to what is resident now (Linux 4.0 and later).
+void resetPeakResidentMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+int calibrate()
+{
+    const ScratchFolder folder("vexilo-fitting-peaks-");
+    struct Case {
+        const char* name;
+        int width, height, type;
+        FitSide side;
+    };
+    const Case cases[] = {
+        {"phone photo.jpg", 4032, 3024, CV_8UC3, FitSide::width},
+        {"grey.jpg", 12000, 9000, CV_8UC1, FitSide::width},
+        {"large.jpg", 14000, 10000, CV_8UC3, FitSide::height},
+        {"alpha.png", 8000, 6000, CV_8UC4, FitSide::width},
+        {"grey 16-bit.png", 10000, 10000, CV_16UC1, FitSide::width},
+        {"colour 16-bit.png", 8000, 8000, CV_16UC3, FitSide::width},
+        {"alpha 16-bit.png", 16384, 16384, CV_16UC4, FitSide::width},
+        {"a 20000 x 20000.jpg", 20000, 20000, CV_8UC3, FitSide::width},
+    };
+    MemoryBudget budget(std::size_t{64} << 30);
+    std::printf("%-22s %12s %10s %10s %8s\n", "picture", "size", "estimate", "measured", "ratio");
+    for (const Case& c : cases) {
+        const fs::path file = folder.path() / c.name;
+        writeMostlyUntouched(file, c.width, c.height, c.type);
+        const int W = c.side == FitSide::width ? 1080 : 1920;
+        const int H = c.side == FitSide::width ? 1920 : 1080;
+        const PictureFile read = readPictureFile(file.string());
+        const DecodingPlan plan =
+            planDecoding(read.header, read.bytes.size(), {W, H}, kFittingMemoryBudget);
+        const std::size_t estimate = fittingPeakBytes(read.header, read.bytes.size(), 1, {W, H});
+        const long before = statusMegabytes("VmRSS");
+        resetPeakResidentMemory();
+        fitPictureToPng(file.string(), c.side, W, H, budget);
+        const long measured = statusMegabytes("VmHWM") - before;
+        std::printf("%-22s %5d x %5d %7zu MB %7ld MB %8.2f   (within 1 GiB: %s at 1/%d)\n", c.name,
+                    c.width, c.height, estimate >> 20, measured,
+                    static_cast<double>(estimate >> 20) / static_cast<double>(measured),
+                    plan.fits ? "fits" : "refused", plan.reduction);
+        fs::remove(file);
+    }
+    return 0;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -81,9 +135,12 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     try {
+        if (argc > 1 && std::string(argv[1]) == "--calibrate") {
+            return calibrate();
+        }
         const ScratchFolder folder("vexilo-huge-pictures-");
         const fs::path pics = folder.path() / "pics";
         fs::create_directories(pics);

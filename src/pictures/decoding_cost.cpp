@@ -83,7 +83,7 @@ std::size_t fittingPeakBytes(const PictureHeader& header, std::size_t fileBytes,
     // result, then the canvas and its PNG; 3 bytes a pixel each, the blur's pass 6.
     const std::size_t framePixels =
         static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
-    return std::max(peak, colour + 12 * framePixels);
+    return std::max(peak, colour + 12 * framePixels) + kCodecWorkingBytes;
 }
 
 DecodingPlan planDecoding(const PictureHeader& header, std::size_t fileBytes, FrameSize frame,

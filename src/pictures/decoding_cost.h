@@ -12,12 +12,18 @@
 // together, and so the most one picture may take: 1 GiB.
 inline constexpr std::size_t kFittingMemoryBudget = std::size_t{1} << 30;
 
+// The codecs' own working memory (libjpeg's and libpng's buffers, zlib's state, the fitted
+// picture's PNG as it grows) beyond the pictures, included in every estimate: measured at
+// about 2 MB on phone photographs.
+inline constexpr std::size_t kCodecWorkingBytes = std::size_t{4} << 20;
+
 // The peak memory, in bytes, of fitting one picture to a frame (fitting.h) when it is decoded
 // at 1/reduction of its size (1, or 2, 4 or 8 for a JPEG, as OpenCV's reduced reads give
 // it), estimated from its header and its file's size: the file read whole and the decoded
 // picture (with a JPEG's whole-picture coefficients), then whichever is largest of the
 // conversion to 8-bit samples, the turns of the orientation tag, the copy into three colour
-// channels, and the 8-bit colour picture beside the frame-sized backdrop, blur and canvas.
+// channels, and the 8-bit colour picture beside the frame-sized backdrop, blur and canvas;
+// with kCodecWorkingBytes.
 // Meaningless for a header without a size.
 std::size_t fittingPeakBytes(const PictureHeader& header, std::size_t fileBytes, int reduction,
                              FrameSize frame);

@@ -30,7 +30,8 @@ PictureHeader header(int width, int height, const char* format, QImage::Format p
 
 }  // namespace
 
-// The estimate is the largest of the steps' peaks, each holding its input and its result.
+// The estimate is the largest of the steps' peaks, each holding its input and its result, and
+// the codecs' working memory.
 TEST(FittingPeak, IsTheLargestStepOfDecodingConvertingTurningAndFitting)
 {
     struct Case {
@@ -97,7 +98,8 @@ TEST(FittingPeak, IsTheLargestStepOfDecodingConvertingTurningAndFitting)
          126 * 3 + 1200},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(fittingPeakBytes(c.header, c.fileBytes, c.reduction, c.frame), c.expected)
+        EXPECT_EQ(fittingPeakBytes(c.header, c.fileBytes, c.reduction, c.frame),
+                  c.expected + kCodecWorkingBytes)
             << c.what;
     }
 }
@@ -162,7 +164,7 @@ TEST(DecodingPlan, TheRefusalGivesTheSizeAndThatThePictureIsTooLarge)
     const DecodingPlan plan = planDecoding(png, 0, kPortrait, kGiB);
     ASSERT_FALSE(plan.fits);
     EXPECT_EQ(tooLargeReason(png, plan, kGiB),
-              "it is 16384 x 16384 pixels, and fitting it would take about 2304 MB, more than "
+              "it is 16384 x 16384 pixels, and fitting it would take about 2308 MB, more than "
               "the 1024 MB a picture may take: it is too large to fit in memory");
     const PictureHeader jpeg = header(65000, 65000, "jpeg", QImage::Format_RGB32);
     EXPECT_NE(tooLargeReason(jpeg, planDecoding(jpeg, 0, kPortrait, 128 * kMiB), 128 * kMiB)
@@ -197,7 +199,7 @@ TEST(PictureHeader, TellsTheFormatTheSamplesAndAJpegsWholePictureCoefficients)
 
     const PictureHeader deep = readPictureHeader(encoded(".png", cv::Mat(48, 64, CV_16UC3), {}));
     EXPECT_EQ(deep.format, "png");
-    EXPECT_EQ(fittingPeakBytes(deep, 0, 1, {1, 1}), 64u * 48 * (6 + 3));
+    EXPECT_EQ(fittingPeakBytes(deep, 0, 1, {1, 1}), 64u * 48 * (6 + 3) + kCodecWorkingBytes);
     EXPECT_EQ(readPictureHeader(encoded(".png", cv::Mat(48, 64, CV_16UC1), {})).pixelFormat,
               QImage::Format_Grayscale16);
 

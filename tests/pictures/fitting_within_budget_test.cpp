@@ -156,10 +156,11 @@ TEST(FittingWithinBudget, AnotherPictureOverTheBudgetIsRefusedBeforeItIsDecoded)
 {
     TempWorkFolder work;
     const std::vector<unsigned char> png =
-        encoded(".png", cv::Mat(200, 300, CV_16UC3, cv::Scalar(1000, 20000, 40000)));
+        encoded(".png", cv::Mat(400, 600, CV_16UC3, cv::Scalar(1000, 20000, 40000)));
     writeBytes(work / "cut.png", png, 60);
-    const std::size_t estimate = std::size_t{300} * 200 * (6 + 3);  // 16-bit and 8-bit copies
-    MemoryBudget small(estimate / 2);
+    // The 16-bit and 8-bit copies, and the codecs' working memory: 6.1 MB.
+    const std::size_t estimate = std::size_t{600} * 400 * (6 + 3) + kCodecWorkingBytes;
+    MemoryBudget small(5 << 20);
     MemoryBudget enough(estimate);
 
     const auto reason = [&](const fs::path& file, MemoryBudget& budget) -> std::string {
@@ -172,8 +173,8 @@ TEST(FittingWithinBudget, AnotherPictureOverTheBudgetIsRefusedBeforeItIsDecoded)
     };
     EXPECT_EQ(reason(work / "cut.png", small),
               "cannot fit the picture " + (work / "cut.png").string() +
-                  ": it is 300 x 200 pixels, and fitting it would take about 0.5 MB, more than "
-                  "the 0.3 MB a picture may take: it is too large to fit in memory");
+                  ": it is 600 x 400 pixels, and fitting it would take about 6.1 MB, more than "
+                  "the 5.0 MB a picture may take: it is too large to fit in memory");
     EXPECT_NE(reason(work / "cut.png", enough).find("not a picture that can be decoded"),
               std::string::npos);
 
@@ -187,7 +188,7 @@ TEST(FittingWithinBudget, AnotherPictureOverTheBudgetIsRefusedBeforeItIsDecoded)
         FAIL() << "no failure";
     } catch (const std::runtime_error& failure) {
         const std::string what = failure.what();
-        EXPECT_NE(what.find("b.png: it is 300 x 200 pixels"), std::string::npos) << what;
+        EXPECT_NE(what.find("b.png: it is 600 x 400 pixels"), std::string::npos) << what;
         EXPECT_NE(what.find("too large to fit in memory"), std::string::npos) << what;
     }
     EXPECT_EQ(entryNames(work / "midpics"), std::vector<std::string>{"a.png"});
@@ -208,7 +209,7 @@ TEST(FittingWithinBudget, FittingsSideBySideWaitForTheirMemory)
     fs::create_directory(work / "pics");
     writeSolidPicture(work / "pics" / "a.png", 360, 640, cv::Scalar(1, 2, 3));
     writeSolidPicture(work / "pics" / "b.png", 640, 360, cv::Scalar(4, 5, 6));
-    const std::size_t total = 4 * std::size_t{360} * 640 * 3;
+    const std::size_t total = 16 << 20;  // room for both side by side
     MemoryBudget budget(total);
     auto heldElsewhere = budget.reserve(total - 1000);
 
@@ -232,6 +233,6 @@ TEST(FittingWithinBudget, FittingsSideBySideWaitForTheirMemory)
     fitting.join();
     EXPECT_EQ(failure, "");
     EXPECT_EQ(entryNames(work / "midpics"), (std::vector<std::string>{"a.png", "b.png"}));
-    // Each picture reserved its estimate: decoded and copied into the canvas's neighbours.
-    EXPECT_GE(budget.mostReserved(), std::size_t{360} * 640 * 3);
+    // Each picture reserved its estimate, at least its decoded pixels.
+    EXPECT_GE(budget.mostReserved(), std::size_t{360} * 640 * 3 + kCodecWorkingBytes);
 }
