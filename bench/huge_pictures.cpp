@@ -26,6 +26,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -55,7 +56,8 @@ long statusMegabytes(const std::string& name)
 
 // Writes a picture of the given size and type whose pixels are zero but for a band of
 // colour every 2000 rows, 100 rows high, from memory that stays unresident where unwritten.
-void writeMostlyUntouched(const fs::path& file, int width, int height, int type)
+void writeMostlyUntouched(const fs::path& file, int width, int height, int type,
+                          const std::vector<int>& settings = {})
 {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * CV_ELEM_SIZE(type);
     const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
@@ -72,7 +74,7 @@ void writeMostlyUntouched(const fs::path& file, int width, int height, int type)
             const double level = top * (y / 2000 % 4 + 1) / 4;
             picture.rowRange(y, y + 100).setTo(cv::Scalar(level, top - level, top / 2));
         }
-        if (!cv::imwrite(file.string(), picture)) {
+        if (!cv::imwrite(file.string(), picture, settings)) {
             ::munmap(memory, bytes);
             throw std::runtime_error("cannot write " + file.string());
         }
@@ -93,11 +95,13 @@ int calibrate()
         const char* name;
         int width, height, type;
         FitSide side;
+        std::vector<int> settings;
     };
     const Case cases[] = {
         {"phone photo.jpg", 4032, 3024, CV_8UC3, FitSide::width},
         {"grey.jpg", 12000, 9000, CV_8UC1, FitSide::width},
         {"large.jpg", 14000, 10000, CV_8UC3, FitSide::height},
+        {"progressive.jpg", 8000, 6000, CV_8UC3, FitSide::width, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
         {"alpha.png", 8000, 6000, CV_8UC4, FitSide::width},
         {"grey 16-bit.png", 10000, 10000, CV_16UC1, FitSide::width},
         {"colour 16-bit.png", 8000, 8000, CV_16UC3, FitSide::width},
@@ -108,7 +112,7 @@ int calibrate()
     std::printf("%-22s %12s %10s %10s %8s\n", "picture", "size", "estimate", "measured", "ratio");
     for (const Case& c : cases) {
         const fs::path file = folder.path() / c.name;
-        writeMostlyUntouched(file, c.width, c.height, c.type);
+        writeMostlyUntouched(file, c.width, c.height, c.type, c.settings);
         const int W = c.side == FitSide::width ? 1080 : 1920;
         const int H = c.side == FitSide::width ? 1920 : 1080;
         const PictureFile read = readPictureFile(file.string());

@@ -41,7 +41,9 @@ struct DecodingPlan {
 };
 
 // The decoding at full size when its estimated peak keeps within the budget; for a JPEG that
-// passes it, the smallest reduction that keeps within it; otherwise a refusal.
+// passes it, the smallest reduction that keeps within it, so that the picture keeps all the
+// detail the budget allows (a JPEG that large is still larger than the frame at that
+// reduction unless the frame is huge too); otherwise a refusal.
 DecodingPlan planDecoding(const PictureHeader& header, std::size_t fileBytes, FrameSize frame,
                           std::size_t budget);
 
