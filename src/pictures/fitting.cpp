@@ -10,12 +10,14 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "pictures/backdrop_blur.h"
+#include "pictures/decoding_cost.h"
 #include "pictures/picture_decoding.h"
 
 namespace {
@@ -47,9 +49,11 @@ cv::Mat blurredBackdrop(const cv::Mat& picture, int W, int H)
     return blurBackdrop(backdrop);
 }
 
-cv::Mat fitPicture(const cv::Mat& picture, FitSide side, int W, int H)
+// The picture placed as one of the given size would be: a picture decoded reduced takes the
+// place of the picture at full size.
+cv::Mat fitPicture(const cv::Mat& picture, cv::Size placedAs, FitSide side, int W, int H)
 {
-    const ForegroundBox box = foregroundBox(side, W, H, picture.cols, picture.rows);
+    const ForegroundBox box = foregroundBox(side, W, H, placedAs.width, placedAs.height);
     // A foreground that fills the frame leaves nothing of the backdrop to see.
     const bool covered = box.width == W && box.height == H;
     cv::Mat canvas = covered ? cv::Mat(H, W, CV_8UC3) : blurredBackdrop(picture, W, H);
@@ -93,7 +97,8 @@ FrameSize frameSizeFor(int colorx, int orWidth, int orHeight)
     return {orHeight, orWidth};
 }
 
-std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W, int H)
+std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W, int H,
+                                           MemoryBudget& budget)
 {
     // Stored, not compressed: the file is written once, linked once per frame and decoded
     // once per run of frames. On fitted photographs this encodes in half the time of zlib
@@ -101,7 +106,20 @@ std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide
     // three times the size.
     static const std::vector<int> pngSettings = {cv::IMWRITE_PNG_COMPRESSION, 0};
     try {
-        const cv::Mat fitted = fitPicture(decodeUprightPicture(imagename), side, W, H);
+        PictureFile file = readPictureFile(imagename);
+        const PictureHeader header = file.header;
+        const DecodingPlan plan =
+            planDecoding(header, file.bytes.size(), FrameSize{W, H}, budget.total());
+        if (!plan.fits) {
+            throw pictureError(imagename, tooLargeReason(header, plan, budget.total()));
+        }
+        const MemoryBudget::Reservation reserved = budget.reserve(plan.peakBytes);
+        const cv::Mat picture = decodeUprightPicture(std::move(file), plan.reduction);
+        const bool turned = header.orientation.testFlag(QImageIOHandler::TransformationRotate90);
+        const cv::Size placedAs = plan.reduction == 1 ? picture.size()
+                                  : turned ? cv::Size(header.size.height(), header.size.width())
+                                           : cv::Size(header.size.width(), header.size.height());
+        const cv::Mat fitted = fitPicture(picture, placedAs, side, W, H);
         std::vector<unsigned char> png;
         if (!cv::imencode(".png", fitted, png, pngSettings)) {
             throw pictureError(imagename, "the fitted picture cannot be encoded as PNG");
@@ -110,6 +128,12 @@ std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide
     } catch (const cv::Exception& failure) {
         throw pictureError(imagename, failure.what());
     }
+}
+
+std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W, int H)
+{
+    MemoryBudget ownBudget(kFittingMemoryBudget);
+    return fitPictureToPng(imagename, side, W, H, ownBudget);
 }
 
 void saveFittedPicture(const std::vector<unsigned char>& png, const std::string& path,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/frame_size.h"
+#include "pictures/memory_budget.h"
 
 // The stem of a picture's file name: its last path component without the last suffix,
 // where a suffix counts only when its dot is neither the first nor the last character
@@ -35,11 +36,22 @@ ForegroundBox foregroundBox(FitSide side, int W, int H, int pw, int ph);
 // orWidth x orHeight: portrait keeps it, landscape turns it on its side.
 FrameSize frameSizeFor(int colorx, int orWidth, int orHeight);
 
-// Reads the picture upright (job/picture_decoding.h) and fits it to a W x H frame: scaled so
-// that the given side spans the frame (foregroundBox), over a blurred copy of itself
+// Reads the picture upright (pictures/picture_decoding.h) and fits it to a W x H frame: scaled
+// so that the given side spans the frame (foregroundBox), over a blurred copy of itself
 // stretched to the whole frame, alpha dropped, colours as stored. Returns the fitted picture
 // as PNG bytes (8-bit, 3 channels). Throws std::runtime_error naming the picture. Safe to
 // call on several threads at once.
+//
+// Memory: before decoding, the peak of the fitting is estimated from the picture's header
+// (planDecoding, with the whole budget's total as a picture's limit) and reserved in budget
+// until the fitting ends, waiting while fittings side by side hold too much of it. A JPEG
+// whose fitting would pass the limit is decoded at the smallest reduction that keeps within
+// it and placed as at its full size; a picture that would pass it even so is refused with the
+// reason (tooLargeReason), before it is decoded.
+std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W, int H,
+                                           MemoryBudget& budget);
+
+// The same within a budget of its own of kFittingMemoryBudget (pictures/decoding_cost.h).
 std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W,
                                            int H);
 

@@ -10,6 +10,7 @@
 #include "base/cancellation.h"
 #include "base/file_helpers.h"
 #include "base/work_folders.h"
+#include "pictures/decoding_cost.h"
 #include "pictures/fitting.h"
 #include "pictures/picture_decoding.h"
 
@@ -17,7 +18,8 @@ namespace {
 
 // Pictures fitted at once, each on a thread of its own: two keep both cores busy, as
 // decoding, blurring and encoding a picture each run on one core; more would only hold more
-// decoded pictures in memory.
+// decoded pictures in memory. Large pictures wait for their memory (fitPictureToPng) and so
+// run one at a time.
 constexpr std::size_t kFittedAtOnce = 2;
 
 }  // namespace
@@ -42,7 +44,7 @@ std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
 
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
                               int orWidth, int orHeight, const std::string& workingFolder,
-                              const std::stop_token& stop)
+                              const std::stop_token& stop, MemoryBudget& budget)
 {
     const std::vector<std::string> listed = listVisibleEntries(orpicsdir);
     if (listed.empty()) {
@@ -69,8 +71,9 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         throwIfStopped(stop);
         for (; started < pictures.size() && started < i + kFittedAtOnce; ++started) {
-            underWay.push_back(std::async(std::launch::async, fitPictureToPng, pictures[started],
-                                          side, frame.width, frame.height));
+            underWay.push_back(std::async(std::launch::async, [&, imagename = pictures[started]] {
+                return fitPictureToPng(imagename, side, frame.width, frame.height, budget);
+            }));
         }
         const std::vector<unsigned char> png = underWay.front().get();
         underWay.pop_front();
@@ -79,4 +82,13 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
         saveFittedPicture(png, fitted.pictures.back(), pictures[i]);
     }
     return fitted;
+}
+
+FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
+                              int orWidth, int orHeight, const std::string& workingFolder,
+                              const std::stop_token& stop)
+{
+    MemoryBudget budget(kFittingMemoryBudget);
+    return fitPictureFolder(orpicsdir, shownAtMost, colorx, orWidth, orHeight, workingFolder, stop,
+                            budget);
 }

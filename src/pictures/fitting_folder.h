@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/frame_size.h"
+#include "pictures/memory_budget.h"
 
 // The pictures a video shows, of the picture folder's entries as listed (paths in natural name
 // order): of entries with one stem (pictureStem) only the last by name, each in its own place;
@@ -32,7 +33,16 @@ struct FittedFolder {
 // picture stops the fitting before any picture is fitted (throwing). Then the pictures to show
 // (picturesToShow) are each decoded, fitted and saved as their fitted picture in
 // workingFolder's midpics, in listing order; the first that cannot be fitted stops the fitting
-// (throwing), leaving the pictures fitted before it. Throws JobCancelled when stop is requested.
+// (throwing), leaving the pictures fitted before it; a picture too large to fit in memory is
+// one of those (fitPictureToPng). Throws JobCancelled when stop is requested.
+//
+// The pictures fitted side by side share budget: the estimated peaks of the fittings under
+// way never add up to more than its total.
+FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
+                              int orWidth, int orHeight, const std::string& workingFolder,
+                              const std::stop_token& stop, MemoryBudget& budget);
+
+// The same within a budget of its own of kFittingMemoryBudget (pictures/decoding_cost.h).
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
                               int orWidth, int orHeight, const std::string& workingFolder,
                               const std::stop_token& stop);

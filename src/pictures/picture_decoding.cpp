@@ -39,16 +39,6 @@ void checkRegularFile(const std::string& imagename)
     }
 }
 
-std::vector<unsigned char> readPictureFile(const std::string& imagename)
-{
-    checkRegularFile(imagename);
-    std::vector<unsigned char> bytes;
-    if (!readWholeFile(imagename, bytes)) {
-        throw pictureError(imagename, "it cannot be read");
-    }
-    return bytes;
-}
-
 // Applies the tag's transformation the way QImage does: the mirroring (left to right) and
 // the flip (top to bottom) first, then the quarter turn clockwise. The eight combinations
 // are the eight orientation tags; TransformationRotate270, for instance, is mirror, flip
@@ -115,15 +105,56 @@ cv::Mat withColourChannels(const cv::Mat& picture, const std::string& imagename)
     }
 }
 
+// OpenCV's reduced read of a JPEG, one channel for a grey one and three for any other, as
+// its decoding as stored gives them. OpenCV turns what it reads this way upright itself
+// unless told not to; picture_decoding does that with the tag Qt reads.
+int reducedReadFlags(const PictureHeader& header, int reduction)
+{
+    const bool grey = header.pixelFormat == QImage::Format_Grayscale8;
+    int flags = 0;
+    switch (reduction) {
+        case 2:
+            flags = grey ? cv::IMREAD_REDUCED_GRAYSCALE_2 : cv::IMREAD_REDUCED_COLOR_2;
+            break;
+        case 4:
+            flags = grey ? cv::IMREAD_REDUCED_GRAYSCALE_4 : cv::IMREAD_REDUCED_COLOR_4;
+            break;
+        case 8:
+            flags = grey ? cv::IMREAD_REDUCED_GRAYSCALE_8 : cv::IMREAD_REDUCED_COLOR_8;
+            break;
+        default:
+            throw std::invalid_argument("a picture is reduced by 2, 4 or 8, not by " +
+                                        std::to_string(reduction));
+    }
+    return flags | cv::IMREAD_IGNORE_ORIENTATION;
+}
+
 }  // namespace
 
-cv::Mat decodeUprightPicture(const std::string& imagename)
+PictureFile readPictureFile(const std::string& imagename)
 {
-    const std::vector<unsigned char> bytes = readPictureFile(imagename);
-    cv::Mat picture;
-    if (!bytes.empty()) {
-        picture = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+    checkRegularFile(imagename);
+    PictureFile file{imagename, {}, {}};
+    if (!readWholeFile(imagename, file.bytes)) {
+        throw pictureError(imagename, "it cannot be read");
     }
+    file.header = readPictureHeader(file.bytes);
+    return file;
+}
+
+cv::Mat decodeUprightPicture(PictureFile file, int reduction)
+{
+    const std::string& imagename = file.name;
+    if (reduction != 1 && file.header.format != "jpeg") {
+        throw std::invalid_argument("only a JPEG is decoded reduced, not " + imagename);
+    }
+    cv::Mat picture;
+    if (!file.bytes.empty()) {
+        picture =
+            cv::imdecode(file.bytes, reduction == 1 ? cv::IMREAD_UNCHANGED
+                                                    : reducedReadFlags(file.header, reduction));
+    }
+    file.bytes = {};
     if (picture.empty()) {
         throw pictureError(imagename, kNoPicture);
     }
@@ -134,8 +165,13 @@ cv::Mat decodeUprightPicture(const std::string& imagename)
     // Each step works pixel by pixel or moves whole pixels, so their order changes no value;
     // this one keeps the pictures the steps work on smallest.
     picture = withEightBitSamples(picture, imagename);
-    picture = turnedUpright(picture, readPictureHeader(bytes).orientation);
+    picture = turnedUpright(picture, file.header.orientation);
     return withColourChannels(picture, imagename);
+}
+
+cv::Mat decodeUprightPicture(const std::string& imagename)
+{
+    return decodeUprightPicture(readPictureFile(imagename), 1);
 }
 
 void checkPictureHeader(const std::string& imagename)

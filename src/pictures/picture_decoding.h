@@ -3,8 +3,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
+
+#include "pictures/picture_header.h"
+
+// A picture file read whole, with what its header says.
+struct PictureFile {
+    std::string name;
+    std::vector<unsigned char> bytes;
+    PictureHeader header;
+};
+
+// Reads imagename whole and its header. Throws std::runtime_error naming the file, with the
+// reason decodeUprightPicture gives, when it is a folder, missing, no regular file or
+// unreadable.
+PictureFile readPictureFile(const std::string& imagename);
 
 // The picture in a file as the fitting takes it: decoded by OpenCV as stored, turned upright
 // by the file's orientation tag (all eight of them; a picture without a tag, or with the tag
@@ -18,6 +33,13 @@
 // Throws std::runtime_error naming the file when it is no picture OpenCV can decode: a
 // folder, an unreadable, empty or undecodable file, or samples of another kind.
 cv::Mat decodeUprightPicture(const std::string& imagename);
+
+// The same of a file already read, decoded at 1/reduction of its size: 1 for the full size,
+// or 2, 4 or 8 for a JPEG, through OpenCV's reduced reads (grey for a grey JPEG, colour for
+// any other, each side rounded up), and then turned upright by the tag as at full size. The
+// file's bytes are dropped once decoded. Throws std::invalid_argument for another reduction,
+// or a reduction of anything but a JPEG.
+cv::Mat decodeUprightPicture(PictureFile file, int reduction);
 
 // Checks imagename as decodeUprightPicture would take it, from the file's type and its first
 // bytes alone, without decoding: throws the reason decodeUprightPicture would give when it is
