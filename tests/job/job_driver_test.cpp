@@ -496,5 +496,7 @@ TEST(JobDriver, ANewvideoTheCleanupCannotRemoveStopsTheJobAndTheKeptVideoStaysWh
                               "/newvideo anew"),
               std::string::npos)
         << run.output;
-    EXPECT_EQ(readAll(work / "videos" / "2026-12-16 14.30.05.mp4"), "the last video");
+    // Compared whole, not printed: a video written over in place would fill the log.
+    EXPECT_TRUE(readAll(work / "videos" / "2026-12-16 14.30.05.mp4") == "the last video")
+        << "the kept video was written over";
 }
