@@ -59,7 +59,8 @@ int runConsoleJob(const JobRequest& request, const JobEnvironment& env)
         return 1;
     }
     ConsoleStatus status(*env.out);
-    if (!runJob(request, status, env)) {
+    std::string keptVideo;
+    if (!runJob(request, status, env, &keptVideo)) {
         return 1;
     }
     // A job that ran to its end and still gave a reason could not add its music.
@@ -67,11 +68,10 @@ int runConsoleJob(const JobRequest& request, const JobEnvironment& env)
         *env.err << QCoreApplication::translate("CommandLine",
                                                 "vexilo: the video was made without its music:")
                         .toStdString()
-                 << ' ' << folders.videopath << std::endl;
+                 << ' ' << keptVideo << std::endl;
         return 1;
     }
-    *env.out << (request.musicpath.empty() ? folders.videopath : folders.finalvideopath)
-             << std::endl;
+    *env.out << keptVideo << std::endl;
     return 0;
 }
 

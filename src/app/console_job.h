@@ -9,8 +9,8 @@ class StopSignals;
 
 // Runs one job without the window, in env's working folder, with the driver the window uses.
 // Every status text and progress text goes to *env.out as a line of its own, and when the
-// video is made, its path last (newvideo/final.mp4 with music, newvideo/finalcut.mp4
-// without); the reason a job stopped or lost its music goes to *env.err. A working folder
+// video is made, the path it is kept under in the videos folder last; the reason a job
+// stopped or lost its music goes to *env.err. A working folder
 // without backpic.png runs no job: it touches nothing and says how to get a prepared folder.
 // Returns the exit status: 0 when the video was made, 1 when the job stopped or did not
 // start, or its music could not be added.

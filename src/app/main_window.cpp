@@ -89,7 +89,7 @@ void MainWindow::setWorkingFolder(const fs::path& folder)
     // The path as the job forms it (base/work_folders), short, and elided in its middle to the
     // width of the list box below, so that the label never widens the window; the tooltip has
     // it whole.
-    const std::string videoFolder = WorkFolders(ospath(workingFolder_.string())).newvideodir;
+    const std::string videoFolder = WorkFolders(ospath(workingFolder_.string())).videosdir;
     const QString prefix = QCoreApplication::translate("Window", "视频保存在:");
     const QFontMetrics metrics = widgets_.l0->fontMetrics();
     const int room = widgets_.ls1->width() - metrics.horizontalAdvance(prefix);
@@ -101,8 +101,9 @@ void MainWindow::setWorkingFolder(const fs::path& folder)
 
 void MainWindow::openWorkingFolder()
 {
-    // The video's folder once a job has made it, before that the working folder it will be in.
-    const fs::path videoFolder = WorkFolders(ospath(workingFolder_.string())).newvideodir;
+    // The kept videos' folder once a job has made it, before that the working folder it will
+    // be in.
+    const fs::path videoFolder = WorkFolders(ospath(workingFolder_.string())).videosdir;
     openFolder_(
         QUrl::fromLocalFile(shownPath(isFolder(videoFolder) ? videoFolder : workingFolder_)));
 }

@@ -18,8 +18,8 @@
 // The program's one window: collects the inputs of a job, starts the job on a thread of its
 // own at the start click and shows its status. The effects' check boxes start as the user
 // last left them (app/remembered_effects), and each change is remembered at once. Its top label
-// shows where the video lands in the working folder (at first the current directory) and opens that
-// folder when clicked. Runs on the window thread only.
+// shows where the videos are kept in the working folder (at first the current directory) and
+// opens that folder when clicked. Runs on the window thread only.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -40,8 +40,8 @@ public:
     // The working folder the top label shows. Taken from the current directory at first.
     void setWorkingFolder(const std::filesystem::path& folder);
 
-    // The command of a click on the top label: opens the working folder's newvideo folder,
-    // or the working folder while there is no newvideo.
+    // The command of a click on the top label: opens the working folder's videos folder,
+    // where every video made is kept, or the working folder while there is no videos folder.
     void openWorkingFolder();
 
     bool busy() const { return runner_.busy(); }

@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <iostream>
 #include <stop_token>
 #include <string>
@@ -16,6 +18,8 @@ struct JobEnvironment {
     std::stop_token stop;
     std::ostream* out = &std::cout;  // diagnostic lines
     std::ostream* err = &std::cerr;  // why a job stopped
+    // The time a made video is named by (in the local time zone).
+    std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
 };
 
 // The environment of the product: the process's current directory and real pauses.

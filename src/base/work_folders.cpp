@@ -58,7 +58,8 @@ WorkFolders::WorkFolders(const std::string& workingFolder)
       backpic(workingFolder + "/backpic.png"),
       videopath(newvideodir + "/finalcut.mp4"),
       cutmusicpath(newvideodir + "/output.mp3"),
-      finalvideopath(newvideodir + "/final.mp4")
+      finalvideopath(newvideodir + "/final.mp4"),
+      videosdir(workingFolder + "/videos")
 {
 }
 
@@ -75,6 +76,17 @@ std::string fittedPicturePath(const std::string& workingFolder, const std::strin
 std::string framePath(const std::string& newpicsdir, long long frameNumber)
 {
     return newpicsdir + "/" + std::to_string(frameNumber) + ".png";
+}
+
+std::string keptVideoName(const std::tm& made, int nth)
+{
+    char stamp[64];
+    const std::size_t length = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &made);
+    std::string name(stamp, length);
+    if (nth > 1) {
+        name += " (" + std::to_string(nth) + ")";
+    }
+    return name + ".mp4";
 }
 
 std::string scratchFolderHolding(const WorkFolders& folders, const std::string& path)

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #ifdef _WIN32
@@ -28,6 +29,7 @@ struct WorkFolders {
     std::string videopath;       // newvideo/finalcut.mp4, the silent video
     std::string cutmusicpath;    // newvideo/output.mp3, the music cut to the video's length
     std::string finalvideopath;  // newvideo/final.mp4, the video with music
+    std::string videosdir;       // videos: every video a job made, kept; no job removes it
 };
 
 // The scratch folder (picsdir, newpicsdir or newvideodir of folders) that path is or lies
@@ -44,3 +46,8 @@ std::string fittedPicturePath(const std::string& workingFolder, const std::strin
 
 // Frame file k (from 1), as written and as the encoder reads it: newpicsdir + "/" + k + ".png".
 std::string framePath(const std::string& newpicsdir, long long frameNumber);
+
+// The name a video made at the local time `made` is kept under in videosdir, e.g.
+// "2026-12-16 14.30.05.mp4"; the nth (from 2) video named for the same second gets
+// " (n)" before the extension, "2026-12-16 14.30.05 (2).mp4".
+std::string keptVideoName(const std::tm& made, int nth = 1);

@@ -16,6 +16,7 @@
 #include "soundtrack/soundtrack.h"
 #include "video/encoding.h"
 #include "video/frame_files.h"
+#include "video/kept_video.h"
 #include "video/schedule.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +75,25 @@ void makeFolderUnlessPresent(const std::string& path)
     }
 }
 
+// The encoder and ffmpeg write over a file of their output's name in place, and a video in
+// newvideo may be a further name of a kept one: newvideo is made anew or not at all.
+void makeNewFolder(const std::string& path)
+{
+    std::error_code error;
+    if (!fs::create_directory(path, error) || error) {
+        throw std::runtime_error("cannot make the folder " + path + " anew: " +
+                                 (error ? error.message() : "the cleanup could not remove it"));
+    }
+}
+
+// A job that cannot set up its working folder stops where the set-up is shown, having
+// touched nothing.
+void stopAtSettingUp(StatusChannel& status)
+{
+    showProgress(status, 10);
+    status.setAlertx(QT_TRANSLATE_NOOP("Status", "设置文件夹 ~"));
+}
+
 // The cleanup empties the scratch folders: pictures or music in one of them would be lost.
 void refuseInputsInScratchFolders(const JobRequest& request, const WorkFolders& folders)
 {
@@ -96,10 +116,10 @@ void refuseInputsInScratchFolders(const JobRequest& request, const WorkFolders& 
 
 }  // namespace
 
-void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnvironment& env)
+std::string mainexe(const JobRequest& request, StatusChannel& channel, const JobEnvironment& env)
 {
     if (request.orpicsdir.empty()) {
-        return;
+        return {};
     }
     const bool withMusic = !request.musicpath.empty();
     if (withMusic) {
@@ -108,12 +128,25 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     const WorkFolders folders(ospath(env.currentDir));
     StoppableStatus status(channel, env.stop);
 
+    // A folder is known to be a working folder by its template, read before anything is
+    // removed: a window started in a terminal's own folder, say, empties nothing of the
+    // user's there.
+    FrameSize templateSize;
+    try {
+        templateSize = readTemplateSize(folders.backpic);
+    } catch (const std::runtime_error&) {
+        stopAtSettingUp(status);
+        throw;
+    }
+
     // One job at a time in a working folder, held to the end of the job; a second one
     // touches nothing.
     const WorkingFolderLock lock(folders.ospath);
     if (lock.outcome() != WorkingFolderLock::Outcome::taken) {
         if (lock.outcome() == WorkingFolderLock::Outcome::heldByAnotherJob) {
             status.setAlertx(QT_TRANSLATE_NOOP("Status", "另一个任务正在使用此文件夹~"));
+        } else {
+            stopAtSettingUp(status);
         }
         throw std::runtime_error(lock.refusal());
     }
@@ -127,10 +160,9 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     showProgress(status, 10);
 
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "设置文件夹 ~"));
-    const FrameSize templateSize = readTemplateSize(folders.backpic);
     makeFolderUnlessPresent(folders.picsdir);
     makeFolderUnlessPresent(folders.newpicsdir);
-    makeFolderUnlessPresent(folders.newvideodir);
+    makeNewFolder(folders.newvideodir);
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "设置完成~"));
     showProgress(status, 30);
 
@@ -167,16 +199,26 @@ void mainexe(const JobRequest& request, StatusChannel& channel, const JobEnviron
     env.pause(kEndPause);
     removeImg(folders.picsdir);
     removeImg(folders.newpicsdir);
-    status.setAlertx(soundtrack == SoundtrackOutcome::merged
-                         ? QT_TRANSLATE_NOOP("Status", "生成完成~")
-                         : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
+    // With the scratch folders gone, a copy finds the most room. A video that cannot be kept
+    // stops the job: the one in newvideo stays until the next job.
+    const bool merged = soundtrack == SoundtrackOutcome::merged;
+    const std::string kept =
+        keepVideo(withMusic && merged ? folders.finalvideopath : folders.videopath,
+                  folders.videosdir, env.now());
+    status.setAlertx(merged ? QT_TRANSLATE_NOOP("Status", "生成完成~")
+                            : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
     showProgress(status, 100);
+    return kept;
 }
 
-bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironment& env)
+bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironment& env,
+            std::string* keptVideo)
 {
     try {
-        mainexe(request, status, env);
+        const std::string kept = mainexe(request, status, env);
+        if (keptVideo) {
+            *keptVideo = kept;
+        }
         return true;
     } catch (const JobCancelled&) {
         return false;

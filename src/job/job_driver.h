@@ -2,17 +2,24 @@
 
 #pragma once
 
+#include <string>
+
 #include "base/job_environment.h"
 #include "base/status_channel.h"
 #include "job/job_request.h"
 
-// Runs one whole job on the calling thread: clears and makes the work folders, fits the
-// pictures, writes the frame files, encodes the video and, with music, adds the
-// soundtrack, writing its progress to status between the stages. A failure stops the
-// job where it happens by throwing, leaving the work folders as they are.
-void mainexe(const JobRequest& request, StatusChannel& status, const JobEnvironment& env);
+// Runs one whole job on the calling thread: reads the template, clears and makes the work
+// folders, fits the pictures, writes the frame files, encodes the video, with music adds the
+// soundtrack, and keeps the video in the videos folder, writing its progress to status
+// between the stages. Returns the kept video's path; empty when there is no picture folder
+// and so no job. A failure stops the job where it happens by throwing, leaving the work
+// folders as they are; a working folder whose template cannot be read or that cannot be
+// locked is left untouched.
+std::string mainexe(const JobRequest& request, StatusChannel& status, const JobEnvironment& env);
 
 // Runs mainexe and tells why a failure stopped it: one line on env.err that is also the
-// channel's reason. Returns true when the job ran to its end. Throws nothing but a
-// JobCancelled of the channel's own, once stop is requested.
-bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironment& env);
+// channel's reason. Returns true when the job ran to its end, and then sets *keptVideo, when
+// given, to the kept video's path. Throws nothing but a JobCancelled of the channel's own,
+// once stop is requested.
+bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironment& env,
+            std::string* keptVideo = nullptr);

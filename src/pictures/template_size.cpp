@@ -2,6 +2,7 @@
 
 #include "pictures/template_size.h"
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -10,18 +11,37 @@
 #include "base/file_helpers.h"
 #include "pictures/picture_header.h"
 
-FrameSize readTemplateSize(const std::string& backpic)
+namespace {
+
+std::optional<FrameSize> storedSize(const std::string& backpic)
 {
     std::vector<unsigned char> bytes;
     if (readWholeFile(backpic, bytes) && !bytes.empty()) {
         const QSize size = readPictureHeader(bytes).size;
         if (size.width() > 0 && size.height() > 0) {
-            return {size.width(), size.height()};
+            return FrameSize{size.width(), size.height()};
         }
         const cv::Mat picture = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
         if (!picture.empty()) {
-            return {picture.cols, picture.rows};
+            return FrameSize{picture.cols, picture.rows};
         }
     }
-    throw std::runtime_error("cannot read the template picture " + backpic);
+    return std::nullopt;
+}
+
+}  // namespace
+
+FrameSize readTemplateSize(const std::string& backpic)
+{
+    const std::optional<FrameSize> size = storedSize(backpic);
+    if (!size) {
+        throw std::runtime_error("cannot read the template picture " + backpic);
+    }
+    if (size->width < kSmallestTemplateSide || size->height < kSmallestTemplateSide) {
+        throw std::runtime_error(
+            "the template picture " + backpic + " is " + std::to_string(size->width) + " x " +
+            std::to_string(size->height) + " pixels; it must be at least " +
+            std::to_string(kSmallestTemplateSide) + " x " + std::to_string(kSmallestTemplateSide));
+    }
+    return *size;
 }

@@ -13,19 +13,11 @@
 
 #include "base/cancellation.h"
 #include "base/work_folders.h"
+#include "video/disk_space.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::uintmax_t kMegabyte = 1024 * 1024;
-
-// The space a file of this size takes on disk: whole blocks of the common 4 KiB.
-std::uintmax_t onDisk(std::uintmax_t bytes)
-{
-    constexpr std::uintmax_t block = 4096;
-    return (bytes + block - 1) / block * block;
-}
 
 // Every frame file's name takes room in the folder itself, links as much as copies: an
 // ext4 entry is 8 bytes and the name padded to 4, and 32 covers any frame number a job
@@ -43,13 +35,6 @@ std::uintmax_t saturatingProduct(std::uintmax_t a, std::uintmax_t b)
 std::uintmax_t saturatingSum(std::uintmax_t a, std::uintmax_t b)
 {
     return b > kTooMuch - a ? kTooMuch : a + b;
-}
-
-// The refusals that mean "no link here" rather than "this frame cannot be written".
-bool refusesLinks(const std::error_code& error)
-{
-    return error == std::errc::operation_not_permitted || error == std::errc::cross_device_link ||
-           error == std::errc::operation_not_supported || error == std::errc::not_supported;
 }
 
 // Links newName to existing, first taking away a file left at newName (not a folder).
@@ -145,27 +130,7 @@ void ensureSpaceForFrameFiles(const FrameList& frames, const std::string& newpic
         needed = saturatingSum(needed,
                                saturatingProduct(onDisk(size), copiesNeeded(count, names, limit)));
     }
-    if (needed == 0) {
-        return;
-    }
-    std::error_code error;
-    const fs::space_info space = fs::space(newpicsdir, error);
-    if (error) {
-        return;  // likewise, the first frame file will say what is wrong with the folder
-    }
-    if (needed > space.available) {
-        throw std::runtime_error("not enough free disk space for the frame files: need " +
-                                 std::to_string((needed + kMegabyte - 1) / kMegabyte) + " MB, " +
-                                 std::to_string(space.available / kMegabyte) + " MB free in " +
-                                 newpicsdir);
-    }
-}
-
-std::error_code hardLink(const std::string& existing, const std::string& newName)
-{
-    std::error_code error;
-    fs::create_hard_link(existing, newName, error);
-    return error;
+    ensureFreeSpace(needed, newpicsdir, "the frame files");
 }
 
 void writeFrameFiles(const FrameList& frames, const std::string& newpicsdir,

@@ -2,19 +2,11 @@
 
 #pragma once
 
-#include <functional>
 #include <stop_token>
 #include <string>
-#include <system_error>
 
+#include "video/file_links.h"
 #include "video/schedule.h"
-
-// Gives the existing file a second name, newName (a hard link); the error, if any.
-using LinkFile =
-    std::function<std::error_code(const std::string& existing, const std::string& newName)>;
-
-// The file system's own hard link.
-std::error_code hardLink(const std::string& existing, const std::string& newName);
 
 // Throws when the frame files would not fit in the free space of the folder's file system.
 // Whether they will be links is found by trying: frame 1 is linked to its picture and taken

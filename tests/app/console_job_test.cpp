@@ -12,8 +12,10 @@
 
 #include "console_job_support.h"
 #include "support/child_processes.h"
+#include "support/fixed_clock.h"
 #include "support/recording_status.h"
 #include "support/test_files.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -21,24 +23,32 @@ namespace {
 
 class ConsoleJob : public SmallJobFolder {
 protected:
+    JobEnvironment env()
+    {
+        JobEnvironment env = work.env();
+        env.now = madeAt;
+        return env;
+    }
     int run(const std::string& musicpath = "")
     {
-        return runConsoleJob({3, pics.string(), musicpath, 1}, work.env());
+        return runConsoleJob({3, pics.string(), musicpath, 1}, env());
     }
+
+    // Where a video made at madeAt() is kept.
+    std::string kept() const { return work.str() + "/videos/2026-12-16 14.30.05.mp4"; }
 };
 
-// The last line on standard output says where the video is, for the user and for scripts.
-TEST_F(ConsoleJob, PrintsEveryStatusTextThenThePathOfTheVideoAndEndsWithZero)
+// The last line on standard output says where the video is kept, for the user and for scripts.
+TEST_F(ConsoleJob, PrintsEveryStatusTextThenThePathOfTheKeptVideoAndEndsWithZero)
 {
     EXPECT_EQ(run(), 0);
-    const std::string video = (work / "newvideo" / "finalcut.mp4").string();
     EXPECT_EQ(withoutEncodingProgressLines(work.out.str()),
-              printedStatus(fullStatusSequence(false)) + video + "\n");
+              printedStatus(fullStatusSequence(false)) + kept() + "\n");
     EXPECT_EQ(work.err.str(), "");
-    EXPECT_TRUE(fs::is_regular_file(video));
+    EXPECT_TRUE(fs::equivalent(kept(), work / "newvideo" / "finalcut.mp4"));
 }
 
-TEST_F(ConsoleJob, WithMusicThePathPrintedLastIsThatOfTheVideoWithMusic)
+TEST_F(ConsoleJob, WithMusicThePathPrintedLastIsThatOfTheKeptVideoWithMusic)
 {
     fs::create_symlink("/usr/bin/ffmpeg", work / "ffmpeg");
     const std::string song = (work / "song.mp3").string();
@@ -46,7 +56,7 @@ TEST_F(ConsoleJob, WithMusicThePathPrintedLastIsThatOfTheVideoWithMusic)
         QProcess::execute("/usr/bin/ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=5",
                                               QString::fromStdString(song)}),
         0);
-    JobEnvironment env = work.env();
+    JobEnvironment env = this->env();
     // The product's pauses give ffmpeg its time; here the test waits for it instead.
     env.pause = [](double seconds) {
         if (seconds == 2.5) {
@@ -55,10 +65,9 @@ TEST_F(ConsoleJob, WithMusicThePathPrintedLastIsThatOfTheVideoWithMusic)
     };
 
     ASSERT_EQ(runConsoleJob({3, pics.string(), song, 1}, env), 0) << work.err.str();
-    const std::string video = (work / "newvideo" / "final.mp4").string();
     const std::string out = work.out.str();
-    EXPECT_TRUE(out.ends_with("\n当前进度100%\n" + video + "\n")) << out;
-    EXPECT_TRUE(fs::is_regular_file(video));
+    EXPECT_TRUE(out.ends_with("\n当前进度100%\n" + kept() + "\n")) << out;
+    EXPECT_TRUE(fs::equivalent(kept(), work / "newvideo" / "final.mp4"));
 }
 
 // Started in a folder that was never prepared (a terminal's home folder, say), the job
@@ -106,11 +115,29 @@ TEST_F(ConsoleJob, MusicThatCannotBeAddedEndsWithOneAndSaysTheVideoHasNone)
         "musicpath=" + song + "\n" + printedStatus(fullStatusSequence(true, "添加音乐失败~")));
     const std::string err = work.err.str();
     EXPECT_NE(err.find("vexilo: adding the music failed:"), std::string::npos) << err;
-    EXPECT_NE(err.find("vexilo: the video was made without its music: " +
-                       (work / "newvideo" / "finalcut.mp4").string()),
+    EXPECT_NE(err.find("vexilo: the video was made without its music: " + kept() + "\n"),
               std::string::npos)
         << err;
-    EXPECT_TRUE(fs::is_regular_file(work / "newvideo" / "finalcut.mp4"));
+    EXPECT_TRUE(fs::equivalent(kept(), work / "newvideo" / "finalcut.mp4"));
+}
+
+// A working folder the job cannot write in stops where the set-up is shown, the status line
+// printed as the window shows it, and says why.
+TEST_F(ConsoleJob, AWorkingFolderWhereTheLockFileCannotBeMadePrintsTheSettingUpAndWhy)
+{
+    fs::permissions(work.path(), fs::perms::owner_write, fs::perm_options::remove);
+    int exitCode = 0;
+
+    runUnprivileged([&] { exitCode = run(); });
+    fs::permissions(work.path(), fs::perms::owner_write, fs::perm_options::add);
+
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(work.out.str(),
+              printedStatus({"prog1=10", "lprog1=当前进度10%", "alertx=设置文件夹 ~"}));
+    const std::string err = work.err.str();
+    EXPECT_EQ(err.find("vexilo: the job stopped: cannot make the lock file " + work.str()), 0u)
+        << err;
+    EXPECT_EQ(entryNames(work.path()), (std::vector<std::string>{"backpic.png", "pics"}));
 }
 
 }  // namespace

@@ -69,11 +69,11 @@ TEST(MainWindowAtStart, ShowsTheInitialTextsAndValues)
         }
     }
 
-    // The top label tells where the video lands: newvideo in the current directory.
+    // The top label tells where the videos are kept: videos in the current directory.
     const auto* l0 = child<QLabel>(window, "l0");
     EXPECT_TRUE(l0->text().startsWith(QStringLiteral("视频保存在:"))) << l0->text().toStdString();
     EXPECT_TRUE(l0->toolTip().startsWith(
-        QString::fromStdString((fs::current_path() / "newvideo").string() + "\n")))
+        QString::fromStdString((fs::current_path() / "videos").string() + "\n")))
         << l0->toolTip().toStdString();
 
     EXPECT_EQ(child<QListWidget>(window, "ls1")->count(), 0);
@@ -134,20 +134,20 @@ void click(QWidget* widget)
     QApplication::sendEvent(widget, &release);
 }
 
-TEST(WorkingFolderLabel, ShowsWhereTheVideoLandsInPlaceOfTheChatGroup)
+TEST(WorkingFolderLabel, ShowsWhereTheVideosAreKeptInPlaceOfTheChatGroup)
 {
     MainWindow window(noJob);
     const auto* l0 = child<QLabel>(window, "l0");
 
     window.setWorkingFolder("/srv/slides");
-    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:/srv/slides/newvideo"));
-    EXPECT_EQ(l0->toolTip(), QStringLiteral("/srv/slides/newvideo\n点击打开文件夹"));
+    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:/srv/slides/videos"));
+    EXPECT_EQ(l0->toolTip(), QStringLiteral("/srv/slides/videos\n点击打开文件夹"));
     EXPECT_FALSE(l0->text().contains(QStringLiteral("QQ")));
 
     // The per-user working folder, as the menu entry starts the window.
     window.setWorkingFolder(fs::path(QDir::homePath().toStdString()) / "Vexilo");
-    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:~/Vexilo/newvideo"));
-    EXPECT_EQ(l0->toolTip(), QDir::homePath() + QStringLiteral("/Vexilo/newvideo\n点击打开文件夹"));
+    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:~/Vexilo/videos"));
+    EXPECT_EQ(l0->toolTip(), QDir::homePath() + QStringLiteral("/Vexilo/videos\n点击打开文件夹"));
     EXPECT_EQ(l0->palette().color(QPalette::WindowText), QColor(Qt::blue));
     EXPECT_EQ(l0->cursor().shape(), Qt::PointingHandCursor);
 }
@@ -168,15 +168,15 @@ TEST(WorkingFolderLabel, ALongPathIsElidedInItsMiddleAndTheWindowKeepsItsWidth)
 
     EXPECT_TRUE(l0->text().startsWith(QStringLiteral("视频保存在:/media/")))
         << l0->text().toStdString();
-    EXPECT_TRUE(l0->text().endsWith(QStringLiteral("end/newvideo"))) << l0->text().toStdString();
+    EXPECT_TRUE(l0->text().endsWith(QStringLiteral("end/videos"))) << l0->text().toStdString();
     EXPECT_TRUE(l0->text().contains(QChar(0x2026))) << l0->text().toStdString();  // "…"
     EXPECT_LE(l0->fontMetrics().horizontalAdvance(l0->text()),
               child<QWidget>(window, "ls1")->width());
-    EXPECT_EQ(l0->toolTip(), QString::fromStdString(deep + "/newvideo\n点击打开文件夹"));
+    EXPECT_EQ(l0->toolTip(), QString::fromStdString(deep + "/videos\n点击打开文件夹"));
     EXPECT_EQ(window.width(), fittedWidth);
 }
 
-TEST(WorkingFolderLabel, AClickOpensTheVideoFolderOrTheWorkingFolderBeforeThereIsOne)
+TEST(WorkingFolderLabel, AClickOpensTheKeptVideosFolderOrTheWorkingFolderBeforeThereIsOne)
 {
     const TempWorkFolder work;
     MainWindow window(noJob);
@@ -191,11 +191,17 @@ TEST(WorkingFolderLabel, AClickOpensTheVideoFolderOrTheWorkingFolderBeforeThereI
     EXPECT_EQ(opened.back(), QUrl::fromLocalFile(QString::fromStdString(work.str())));
     EXPECT_TRUE(opened.back().isLocalFile());
 
+    // newvideo holds only the last video; the kept ones are in videos.
     fs::create_directory(work / "newvideo");
     click(l0);
     ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.back(), QUrl::fromLocalFile(QString::fromStdString(work.str())));
+
+    fs::create_directory(work / "videos");
+    click(l0);
+    ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened.back(),
-              QUrl::fromLocalFile(QString::fromStdString((work / "newvideo").string())));
+              QUrl::fromLocalFile(QString::fromStdString((work / "videos").string())));
 
     // Other buttons and other widgets open nothing.
     QMouseEvent rightRelease(QEvent::MouseButtonRelease, QPointF(2, 2),
@@ -203,7 +209,7 @@ TEST(WorkingFolderLabel, AClickOpensTheVideoFolderOrTheWorkingFolderBeforeThereI
                              Qt::NoModifier);
     QApplication::sendEvent(l0, &rightRelease);
     click(child<QLabel>(window, "l01"));
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.size(), 3u);
 }
 
 struct WidthCase {

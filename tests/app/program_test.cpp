@@ -129,10 +129,17 @@ TEST_F(ProgramJob, MakesTheVideoInTheFolderItStartsInWithoutADisplay)
         runProgram({"--pictures", "pics", "--seconds", "2"}, kChinese, work.path());
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(withoutEncodingProgressLines(run.out),
-              printedStatus(fullStatusSequence(false)) + work.str() + "/newvideo/finalcut.mp4\n");
+    const std::string printed = withoutEncodingProgressLines(run.out);
+    const std::string status = printedStatus(fullStatusSequence(false));
+    ASSERT_EQ(printed.substr(0, status.size()), status);
+    // The last line: the video kept in videos, named by the time it was made.
+    const std::string kept = printed.substr(status.size(), printed.size() - status.size() - 1);
+    EXPECT_EQ(printed.back(), '\n');
+    EXPECT_EQ(kept.rfind(work.str() + "/videos/20", 0), 0u) << kept;
+    EXPECT_TRUE(kept.ends_with(".mp4")) << kept;
+    EXPECT_TRUE(fs::equivalent(kept, work / "newvideo" / "finalcut.mp4"));
     EXPECT_EQ(entryNames(work.path()),
-              (std::vector<std::string>{"backpic.png", "newvideo", "pics"}));
+              (std::vector<std::string>{"backpic.png", "newvideo", "pics", "videos"}));
 
     const VideoFacts video = readVideo(work / "newvideo" / "finalcut.mp4");
     EXPECT_EQ(video.size, cv::Size(64, 36));  // every frame landscape: the template on its side
@@ -177,12 +184,12 @@ TEST_F(ProgramJob, UnderAnEnglishLocaleAJobPrintsEnglishStatusLines)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // The progress lines while the video is encoded (71% to 99%) are English too.
     const QString out = QString::fromStdString(run.out);
-    EXPECT_EQ(
-        QString(out)
-            .remove(QRegularExpression(QStringLiteral("^Progress (7[1-9]|[89]\\d)%\n"),
-                                       QRegularExpression::MultilineOption))
-            .toStdString(),
-        printedInEnglish(fullStatusSequence(false)) + work.str() + "/newvideo/finalcut.mp4\n");
+    EXPECT_EQ(QString(out)
+                  .remove(QRegularExpression(QStringLiteral("^Progress (7[1-9]|[89]\\d)%\n"),
+                                             QRegularExpression::MultilineOption))
+                  .toStdString(),
+              printedInEnglish(fullStatusSequence(false)) + work.str() + "/videos/" +
+                  entryNames(work / "videos").at(0) + "\n");
     for (const char* line : {"Clearing out old files...\n", "Progress 10%\n",
                              "Encoding the video, please wait...\n", "Done\nProgress 100%\n"}) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line;
@@ -275,9 +282,12 @@ TEST_F(ProgramJob, PathsThatAreNotUtf8KeepTheirBytes)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(entryNames(work.path()), (std::vector<std::string>{"backpic.png", slides, trip}));
     EXPECT_EQ(entryNames(work / slides),
-              (std::vector<std::string>{"backpic.png", "ffmpeg", "newvideo"}));
+              (std::vector<std::string>{"backpic.png", "ffmpeg", "newvideo", "videos"}));
     const fs::path video = work / slides / "newvideo" / "finalcut.mp4";
-    EXPECT_TRUE(run.out.ends_with("\n" + video.string() + "\n")) << run.out;
+    ASSERT_EQ(entryNames(work / slides / "videos").size(), 1u);
+    const fs::path kept = work / slides / "videos" / entryNames(work / slides / "videos")[0];
+    EXPECT_TRUE(run.out.ends_with("\n" + kept.string() + "\n")) << run.out;
+    EXPECT_TRUE(fs::equivalent(kept, video));
     EXPECT_EQ(readVideo(video).frames, 25);
 }
 

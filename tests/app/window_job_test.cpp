@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -31,10 +32,15 @@
 #include "app/window_loop.h"
 #include "base/cancellation.h"
 #include "gui_wait.h"
+#include "job/job_driver.h"
+#include "support/temp_work_folder.h"
+#include "support/test_files.h"
+#include "support/unprivileged.h"
 #include "window_children.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // The requests the fake jobs were handed, from the job threads.
@@ -416,6 +422,58 @@ TEST(BusyWindow, AFailedJobKeepsItsLastStatusWithItsReasonAndTheNextStartClearsT
     EXPECT_EQ(lalert->toolTip(), QString());
     ASSERT_TRUE(driver.waitUntilIdle());
     EXPECT_EQ(log.requests().size(), 2u);
+}
+
+// The window started in a terminal works in the terminal's folder. A click there, in a folder
+// with no template or one the job cannot write in, removes nothing and stops where the set-up
+// is shown, with the reason on the status message.
+TEST(RealJob, AFolderThatIsNoWorkingFolderStopsAtSettingUpAndKeepsTheUsersVideos)
+{
+    struct Case {
+        const char* kind;
+        bool withTemplate;
+        bool readOnly;
+        const char* reason;
+    };
+    for (const Case c : {Case{"no template", false, false, "cannot read the template picture"},
+                         Case{"read-only", true, true, "cannot make the lock file"}}) {
+        SCOPED_TRACE(c.kind);
+        TempWorkFolder work;
+        if (c.withTemplate) {
+            writeSolidPicture(work / "backpic.png", 36, 64, {0, 0, 0});
+        }
+        fs::create_directories(work / "pics");
+        writeSolidPicture(work / "pics" / "a.png", 8, 8, {0, 0, 255});
+        for (const char* folder : {"midpics", "newpics", "newvideo"}) {
+            fs::create_directories(work / folder);
+            writeBytes(work / folder / "holiday.mp4", "the user's own video");
+        }
+        if (c.readOnly) {
+            fs::permissions(work.path(), fs::perms::owner_write, fs::perm_options::remove);
+        }
+        const JobEnvironment env = work.env();
+        MainWindow window([&](const JobRequest& request, StatusChannel& status, std::stop_token) {
+            dropFileSystemPrivileges();  // the job thread's own
+            runJob(request, status, env);
+        });
+        Driver driver(window);
+        driver.chooseFolder(QString::fromStdString((work / "pics").string()));
+
+        driver.start("3");
+        ASSERT_TRUE(driver.waitUntilIdle());
+        fs::permissions(work.path(), fs::perms::owner_write, fs::perm_options::add);
+
+        const auto* lalert = child<QLabel>(window, "lalert");
+        EXPECT_EQ(lalert->text(), QStringLiteral("设置文件夹 ~"));
+        EXPECT_EQ(child<QLabel>(window, "lp1")->text(), QStringLiteral("当前进度10%"));
+        EXPECT_EQ(child<QProgressBar>(window, "p1")->value(), 10);
+        EXPECT_TRUE(lalert->toolTip().startsWith(QStringLiteral("vexilo: the job stopped: ") +
+                                                 QString::fromLatin1(c.reason)))
+            << lalert->toolTip().toStdString();
+        for (const char* folder : {"midpics", "newpics", "newvideo"}) {
+            EXPECT_EQ(readAll(work / folder / "holiday.mp4"), "the user's own video") << folder;
+        }
+    }
 }
 
 TEST(StatusWrites, AreShownOnTheWindowThreadInOrderBeforeTheWriterGoesOn)

@@ -4,6 +4,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <sstream>
 #include <thread>
@@ -13,9 +14,11 @@
 
 #include "base/working_folder_lock.h"
 #include "job/job_driver.h"
+#include "support/fixed_clock.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
+#include "support/unprivileged.h"
 #include "support/video_facts.h"
 
 namespace fs = std::filesystem;
@@ -36,28 +39,6 @@ TEST(JobDriver, NoPictureFolderWritesNothingAndTouchesNoFile)
     EXPECT_TRUE(work.pauses.empty());
 }
 
-TEST(JobDriver, AMissingTemplateStopsAtSettingUpWithEveryWorkFolderRemoved)
-{
-    TempWorkFolder work;
-    fs::create_directories(work / "pictures");
-    writeSolidPicture(work / "pictures" / "a.png", 8, 8, {0, 0, 255});
-    for (const char* folder : {"midpics", "newpics", "newvideo"}) {
-        fs::create_directories(work / folder);
-        std::ofstream(work / folder / "left.png") << "left by an earlier job";
-    }
-    RecordingStatus status;
-
-    EXPECT_FALSE(runJob({10, (work / "pictures").string(), "", 1}, status, work.env()));
-
-    EXPECT_EQ(status.writes, firstRows(5));
-    EXPECT_EQ(entryNames(work.path()), std::vector<std::string>{"pictures"});
-    const std::string err = work.err.str();
-    EXPECT_NE(err.find("backpic.png"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    // The window shows the same line when the status message is hovered.
-    EXPECT_EQ(status.reasons, std::vector<std::string>{err.substr(0, err.size() - 1)});
-}
-
 TEST(JobDriver, MusicIsAnnouncedOnStandardOutputBeforeAnyStatusWrite)
 {
     // Status writes land in the same log as the standard output, so their order shows.
@@ -71,13 +52,14 @@ TEST(JobDriver, MusicIsAnnouncedOnStandardOutputBeforeAnyStatusWrite)
         std::ostream& log;
     };
     TempWorkFolder work;
+    writeSolidPicture(work / "backpic.png", 36, 64, {0, 0, 0});
     LoggedStatus status(work.out);
 
     runJob({10, (work / "pictures").string(), "/my music/歌 'one'.mp3", 0}, status, work.env());
 
     EXPECT_EQ(work.out.str().substr(0, work.out.str().find("alertx=清理完成~")),
               "musicpath=/my music/歌 'one'.mp3\nalertx=清理文件残留~\n");
-    EXPECT_EQ(status.writes, firstRows(5));
+    EXPECT_EQ(status.writes, firstRows(9));  // no picture folder: up to "图片处理~"
 }
 
 TEST(JobDriver, AMissingPictureFolderStopsAtPictureProcessingWithThreeEmptyFolders)
@@ -321,4 +303,200 @@ TEST(JobDriver, APictureFolderNamedLikeAScratchFolderElsewhereIsUsed)
             << work.err.str();
         EXPECT_EQ(status.writes, fullStatusSequence(false)) << folder;
     }
+}
+
+namespace {
+
+// A job that cannot set up its working folder stops where the set-up is shown: at
+// "设置文件夹 ~", with the bar at 10.
+const std::vector<std::string> kStoppedAtSettingUp = {"prog1=10", "lprog1=当前进度10%",
+                                                      "alertx=设置文件夹 ~"};
+
+// What an earlier job left in the scratch folders, which a job that runs removes.
+void leaveScratchFolders(const TempWorkFolder& work)
+{
+    for (const char* folder : {"midpics", "newpics", "newvideo"}) {
+        fs::create_directories(work / folder);
+        writeBytes(work / folder / "left.mp4", "left by an earlier job, or the user's own");
+    }
+}
+
+// The reason is one line on standard error, which the window shows when its status is hovered.
+void expectOneReasonLine(const TempWorkFolder& work, const RecordingStatus& status,
+                         const std::string& naming)
+{
+    const std::string err = work.err.str();
+    EXPECT_EQ(err.rfind("vexilo: the job stopped: ", 0), 0u) << err;
+    EXPECT_NE(err.find(naming), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(status.reasons, std::vector<std::string>{err.substr(0, err.size() - 1)});
+}
+
+}  // namespace
+
+// A folder is known to be a working folder by its template: where there is none, or none
+// that serves, the job removes nothing (the window started in a terminal's own folder, say).
+TEST(JobDriver, AFolderWithoutAUsableTemplateStopsAtSettingUpAndTouchesNothing)
+{
+    struct Case {
+        const char* kind;
+        std::function<void(const fs::path&)> make;
+        const char* naming;  // what the reason says
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, "cannot read the template picture"},
+        {"no picture", [](const fs::path& f) { writeBytes(f, "not a picture"); },
+         "cannot read the template picture"},
+        {"a folder", [](const fs::path& f) { fs::create_directory(f); },
+         "cannot read the template picture"},
+        {"1 x 1",
+         [](const fs::path& f) {
+             writeSolidPicture(f, 1, 1, {0, 0, 0});
+         },
+         "is 1 x 1 pixels; it must be at least 2 x 2"},
+        {"one pixel high",
+         [](const fs::path& f) {
+             writeSolidPicture(f, 36, 1, {0, 0, 0});
+         },
+         "is 36 x 1 pixels"},
+        {"one pixel wide",
+         [](const fs::path& f) {
+             writeSolidPicture(f, 1, 64, {0, 0, 0});
+         },
+         "is 1 x 64 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempWorkFolder work;
+        c.make(work / "backpic.png");
+        fs::create_directories(work / "pictures");
+        writeSolidPicture(work / "pictures" / "a.png", 8, 8, {0, 0, 255});
+        leaveScratchFolders(work);
+        const std::string before = snapshot(work.path());
+        RecordingStatus status;
+
+        EXPECT_FALSE(runJob({10, (work / "pictures").string(), "", 1}, status, work.env()));
+
+        EXPECT_EQ(status.writes, kStoppedAtSettingUp);
+        EXPECT_EQ(snapshot(work.path()), before);
+        expectOneReasonLine(work, status, (work / "backpic.png").string());
+        expectOneReasonLine(work, status, c.naming);
+    }
+}
+
+// A working folder the job cannot write in: the lock file cannot be made, and the job says
+// so where the set-up is shown instead of seeming to do nothing.
+TEST(JobDriver, AWorkingFolderWhereTheLockFileCannotBeMadeStopsAtSettingUpAndSaysWhy)
+{
+    TempWorkFolder work;
+    prepareJob(work);
+    leaveScratchFolders(work);
+    fs::permissions(work.path(), fs::perms::owner_write, fs::perm_options::remove);
+    const std::string before = snapshot(work.path());
+    RecordingStatus status;
+    bool made = true;
+
+    runUnprivileged([&] {
+        made = runJob({3, (work / "pictures").string(), "", 1}, status, work.env());
+    });
+    fs::permissions(work.path(), fs::perms::owner_write, fs::perm_options::add);
+
+    EXPECT_FALSE(made);
+    EXPECT_EQ(status.writes, kStoppedAtSettingUp);
+    EXPECT_EQ(snapshot(work.path()), before);
+    expectOneReasonLine(work, status,
+                        "cannot make the lock file " + work.str() + "/" + kLockFileName);
+}
+
+// Every video made is kept in `videos` under the time it was made, a further name of the
+// video in newvideo; the next job empties newvideo and keeps its own beside it. A picture
+// folder in `videos` is the user's own and stays.
+TEST(JobDriver, EveryVideoMadeIsKeptInTheVideosFolderUnderItsTime)
+{
+    TempWorkFolder work;
+    writeSolidPicture(work / "backpic.png", 36, 64, {0, 0, 0});
+    fs::create_directories(work / "videos" / "album");
+    writeSolidPicture(work / "videos" / "album" / "a.png", 8, 8, {0, 0, 255});
+    JobEnvironment env = work.env();
+    env.now = madeAt;
+    const JobRequest request{3, (work / "videos" / "album").string(), "", 1};
+
+    std::string first;
+    RecordingStatus status;
+    ASSERT_TRUE(runJob(request, status, env, &first)) << work.err.str();
+    EXPECT_EQ(status.writes.back(), "lprog1=当前进度100%");
+    EXPECT_EQ(first, work.str() + "/videos/2026-12-16 14.30.05.mp4");
+    EXPECT_TRUE(fs::equivalent(first, work / "newvideo" / "finalcut.mp4"));
+
+    std::string second;
+    RecordingStatus next;
+    ASSERT_TRUE(runJob(request, next, env, &second)) << work.err.str();
+    EXPECT_EQ(next.writes, status.writes);
+    EXPECT_EQ(second, work.str() + "/videos/2026-12-16 14.30.05 (2).mp4");
+    EXPECT_TRUE(fs::equivalent(second, work / "newvideo" / "finalcut.mp4"));
+    EXPECT_EQ(entryNames(work / "videos"),
+              (std::vector<std::string>{"2026-12-16 14.30.05 (2).mp4", "2026-12-16 14.30.05.mp4",
+                                        "album"}));
+    EXPECT_EQ(readVideo(first).frames, 75);
+    EXPECT_EQ(entryNames(work / "videos" / "album"), std::vector<std::string>{"a.png"});
+    EXPECT_EQ(entryNames(work.path()),
+              (std::vector<std::string>{"backpic.png", "newvideo", "videos"}));
+}
+
+// A video that cannot be kept is no success: the job stops before "生成完成~", says why, and
+// the video stays in newvideo.
+TEST(JobDriver, AVideoThatCannotBeKeptStopsTheJobAndStaysInNewvideo)
+{
+    TempWorkFolder work;
+    prepareJob(work);
+    writeBytes(work / "videos", "a file where the folder of kept videos belongs");
+    RecordingStatus status;
+    std::string kept = "unset";
+
+    EXPECT_FALSE(runJob({3, (work / "pictures").string(), "", 1}, status, work.env(), &kept));
+
+    EXPECT_EQ(kept, "unset");
+    EXPECT_EQ(withoutEncodingProgress(status.writes), firstRows(17));  // "生成视频，耐心等待~"
+    expectOneReasonLine(work, status,
+                        "cannot keep the video " + work.str() +
+                            "/newvideo/finalcut.mp4 (it stays where it is): cannot make the "
+                            "folder " +
+                            work.str() + "/videos");
+    EXPECT_EQ(readVideo(work / "newvideo" / "finalcut.mp4").frames, 75);
+    EXPECT_EQ(readAll(work / "videos"), "a file where the folder of kept videos belongs");
+}
+
+// The encoder writes over a file of its output's name in place. A newvideo the cleanup cannot
+// remove may hold a further name of a kept video: the job stops rather than write over it.
+TEST(JobDriver, ANewvideoTheCleanupCannotRemoveStopsTheJobAndTheKeptVideoStaysWhole)
+{
+    TempWorkFolder work;
+    prepareJob(work);
+    fs::create_directories(work / "newvideo");
+    fs::create_directories(work / "videos");
+    writeBytes(work / "newvideo" / "finalcut.mp4", "the last video");
+    fs::create_hard_link(work / "newvideo" / "finalcut.mp4",
+                         work / "videos" / "2026-12-16 14.30.05.mp4");
+    // The job's user may write in the working folder and in the video, but not in newvideo,
+    // so the cleanup cannot remove it.
+    fs::permissions(work.path(), fs::perms::all);
+    fs::permissions(work / "newvideo" / "finalcut.mp4", fs::perms::all);
+    fs::permissions(work / "newvideo", fs::perms::owner_write, fs::perm_options::remove);
+    RecordingStatus status;
+
+    const UnprivilegedRun run = runInUnprivilegedProcess([&](std::ostream& err) {
+        JobEnvironment env = work.env();
+        env.err = &err;
+        return runJob({5, (work / "pictures").string(), "", 1}, status, env) ? 0 : 1;
+    });
+    fs::permissions(work / "newvideo", fs::perms::owner_write, fs::perm_options::add);
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("vexilo: the job stopped: cannot make the folder " + work.str() +
+                              "/newvideo anew"),
+              std::string::npos)
+        << run.output;
+    // Compared whole, not printed: a video written over in place would fill the log.
+    EXPECT_TRUE(readAll(work / "videos" / "2026-12-16 14.30.05.mp4") == "the last video")
+        << "the kept video was written over";
 }

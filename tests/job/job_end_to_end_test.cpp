@@ -93,7 +93,7 @@ TEST_F(Job, MakesTheSilentVideoInBothOrientations)
         run(5, c.colorx);
 
         EXPECT_EQ(entryNames(work.path()),
-                  (std::vector<std::string>{"backpic.png", "newvideo", "pics"}));
+                  (std::vector<std::string>{"backpic.png", "newvideo", "pics", "videos"}));
         ASSERT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"finalcut.mp4"});
         const VideoFacts video = readVideo(work / "newvideo" / "finalcut.mp4");
         EXPECT_EQ(video.frames, 125);

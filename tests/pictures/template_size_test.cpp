@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,37 @@ TEST(TemplateSize, WhatIsNoPictureFailsNamingTheFile)
         } catch (const std::runtime_error& failure) {
             EXPECT_NE(std::string(failure.what()).find(backpic.string()), std::string::npos)
                 << failure.what();
+        }
+    }
+}
+
+// The frames' colour conversion takes pixels two by two: a side of one pixel is refused, one
+// of two serves.
+TEST(TemplateSize, ASideOfOnePixelIsRefused)
+{
+    struct Case {
+        int width;
+        int height;
+        bool serves;
+    };
+    for (const Case c : {Case{1, 1, false}, Case{36, 1, false}, Case{1, 64, false},
+                         Case{2, 2, true}, Case{3, 2, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        TempWorkFolder work;
+        const fs::path backpic = work / "backpic.png";
+        writeSolidPicture(backpic, c.width, c.height, {0, 0, 0});
+        if (c.serves) {
+            EXPECT_EQ(readTemplateSize(backpic.string()), (FrameSize{c.width, c.height}));
+            continue;
+        }
+        try {
+            readTemplateSize(backpic.string());
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_EQ(std::string(failure.what()), "the template picture " + backpic.string() +
+                                                       " is " + std::to_string(c.width) + " x " +
+                                                       std::to_string(c.height) +
+                                                       " pixels; it must be at least 2 x 2");
         }
     }
 }

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "video/file_links.h"
+
+#include <filesystem>
+
+std::error_code hardLink(const std::string& existing, const std::string& newName)
+{
+    std::error_code error;
+    std::filesystem::create_hard_link(existing, newName, error);
+    return error;
+}
+
+bool refusesLinks(const std::error_code& error)
+{
+    return error == std::errc::operation_not_permitted || error == std::errc::cross_device_link ||
+           error == std::errc::operation_not_supported || error == std::errc::not_supported;
+}
