@@ -4,7 +4,10 @@
 #   window-en.png, window-zh.png  the window while a video is made, under LANG=en_US.UTF-8 and
 #                                 LANG=zh_CN.UTF-8, on a virtual display (Xvfb), driven by
 #                                 keys through xdotool;
-#   video-frames.jpg              one frame of each picture of a 5 s portrait video.
+#   video-frames.jpg              one frame of each picture of a 5 s portrait video;
+#   effect-frames.jpg             a plain frame, a crossfade's and a zoom's, from two photographs
+#                                 of Debian's mate-backgrounds package (GPL-2+), fetched with
+#                                 apt-get download, not installed.
 # Needs xvfb, xdotool and imagemagick besides what scripts/install-deps.sh installs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -61,4 +64,24 @@ for second in 0 1 2 3 4; do
 done
 montage "${frames[@]}" -tile 5x1 -geometry +6+0 -background white "$scratch/frames.png"
 convert "$scratch/frames.png" -quality 85 "$out/video-frames.jpg"
+# The effects: two photographs, one second each, portrait. The plain video's first frame, the
+# crossfade's frame just past the middle of the change, and the zoom's last frame of the first
+# picture (8 % larger than its first).
+(cd "$scratch" && apt-get download -qq mate-backgrounds 2>/dev/null && dpkg -x mate-backgrounds_*.deb mate)
+photos="$scratch/mate/usr/share/backgrounds/mate/nature"
+mkdir -p "$scratch/Pictures/photos"
+cp "$photos/LadyBird.jpg" "$scratch/Pictures/photos/1 ladybird.jpg"
+cp "$photos/Dune.jpg" "$scratch/Pictures/photos/2 dune.jpg"
+effect_frame() {  # effect_frame FRAME-NUMBER OUT [OPTION...]
+    "$program" --working-folder "$scratch/work" --pictures "$scratch/Pictures/photos" \
+        --seconds 2 --portrait "${@:3}" >/dev/null 2>&1
+    ffmpeg -nostdin -loglevel error -i "$scratch/work/newvideo/finalcut.mp4" \
+        -vf "select=eq(n\\,$1),scale=324:576" -frames:v 1 "$2"
+}
+effect_frame 0 "$scratch/plain.png"
+effect_frame 25 "$scratch/crossfade.png" --crossfade
+effect_frame 24 "$scratch/zoom.png" --zoom
+montage "$scratch/plain.png" "$scratch/crossfade.png" "$scratch/zoom.png" -tile 3x1 \
+    -geometry +6+0 -background white "$scratch/effects.png"
+convert "$scratch/effects.png" -quality 85 "$out/effect-frames.jpg"
 ls -l "$out"

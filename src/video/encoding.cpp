@@ -124,8 +124,8 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
         runLengths.push_back(run.frames);
     }
     const EffectTimeline timeline(runLengths, effects);
-    encodeFrames(videopath, timeline.frameCount(), framesPerSecond, frameSize, env, settings,
-                 [&](VideoFileWriter& writer) {
+    encodeFrames(videopath, timeline.frameCount(), framesPerSecond, frameSize, env,
+                 forMovingFrames(settings), [&](VideoFileWriter& writer) {
                      EffectFrames pictures(newpicsdir, runLengths, evenFrameSize(*frameSize));
                      EncodingProgress progress(status, timeline.frameCount(), clock);
                      std::optional<FrameLook> previous;

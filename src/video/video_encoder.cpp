@@ -47,6 +47,14 @@ int encoderThreads()
     return std::clamp(cores * 3 / 2, 1, kMost);
 }
 
+EncoderSettings forMovingFrames(EncoderSettings slides)
+{
+    slides.preset = "ultrafast";
+    slides.tune = "film";
+    slides.crf = "22";
+    return slides;
+}
+
 Mpeg4Level mpeg4LevelFor(FrameSize size, int framesPerSecond)
 {
     const long long macroblocks =
