@@ -125,7 +125,8 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
     }
     const EffectTimeline timeline(runLengths, effects);
     encodeFrames(videopath, timeline.frameCount(), framesPerSecond, frameSize, env,
-                 forMovingFrames(settings), [&](VideoFileWriter& writer) {
+                 effects.zoom ? forZoomedFrames(settings) : forBlendedFrames(settings),
+                 [&](VideoFileWriter& writer) {
                      EffectFrames pictures(newpicsdir, runLengths, evenFrameSize(*frameSize));
                      EncodingProgress progress(status, timeline.frameCount(), clock);
                      std::optional<FrameLook> previous;

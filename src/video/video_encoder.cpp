@@ -47,11 +47,19 @@ int encoderThreads()
     return std::clamp(cores * 3 / 2, 1, kMost);
 }
 
-EncoderSettings forMovingFrames(EncoderSettings slides)
+EncoderSettings forBlendedFrames(EncoderSettings slides)
 {
     slides.preset = "ultrafast";
     slides.tune = "film";
     slides.crf = "22";
+    return slides;
+}
+
+EncoderSettings forZoomedFrames(EncoderSettings slides)
+{
+    slides.preset = "superfast";
+    slides.tune = "film";
+    slides.crf = "24";
     return slides;
 }
 

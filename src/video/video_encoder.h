@@ -38,12 +38,16 @@ struct EncoderSettings {
     int fallbackQuantiser = 3;
 };
 
-// The settings for frames that change from one to the next, as a slow zoom or a crossfade
-// makes them, from those for slides: libx264's ultrafast preset, tuned for film, at CRF 22. A
-// zoomed 1080 x 1920 video then encodes about three times as fast as with the slides' settings,
-// at the same PSNR and some 15 % larger; with the slides' settings a zoom would take some five
-// times as long as a plain job, a crossfade about twice as long.
-EncoderSettings forMovingFrames(EncoderSettings slides);
+// The settings for frames that change from one to the next, from those for slides; with the
+// slides' settings a crossfade would take about twice as long as a plain job and a zoom some
+// five times. Chosen with bench/vexilo_bench --effects:
+// - blended frames, a few at each change of picture: libx264's ultrafast preset, tuned for
+//   film, at CRF 22, as fast as the plain job;
+// - zoomed frames, every one of them moving by fractions of a pixel: the superfast preset,
+//   whose sub-pixel motion search the ultrafast one lacks, tuned for film, at CRF 24, about
+//   half the ultrafast preset's size at the same PSNR.
+EncoderSettings forBlendedFrames(EncoderSettings slides);
+EncoderSettings forZoomedFrames(EncoderSettings slides);
 
 // The fallback's encoder: FFmpeg's own MPEG-4 Part 2 encoder, present in every build.
 inline const std::string kFallbackEncoder = "mpeg4";
