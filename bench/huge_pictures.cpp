@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -36,23 +35,11 @@
 #include "pictures/fitting_folder.h"
 #include "pictures/memory_budget.h"
 #include "pictures/picture_decoding.h"
+#include "process_memory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A line of /proc/self/status in MB ("VmHWM": the peak resident memory so far).
-long statusMegabytes(const std::string& name)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(name + ":", 0) == 0) {
-            return std::stol(line.substr(name.size() + 1)) / 1024;
-        }
-    }
-    return -1;
-}
 
 // Writes a picture of the given size and type whose pixels are zero but for a band of
 // colour every 2000 rows, 100 rows high, from memory that stays unresident where unwritten.
@@ -80,12 +67,6 @@ void writeMostlyUntouched(const fs::path& file, int width, int height, int type,
         }
     }
     ::munmap(memory, bytes);
-}
-
-// The peak resident memory is reset to what is resident now (Linux 4.0 and later).
-void resetPeakResidentMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 int calibrate()
