@@ -52,6 +52,7 @@ EncoderSettings forBlendedFrames(EncoderSettings slides)
     slides.preset = "ultrafast";
     slides.tune = "film";
     slides.crf = "22";
+    slides.repeatsAsSkips = true;
     return slides;
 }
 
@@ -127,6 +128,9 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
         setOption(options, "crf", settings.crf);
         setOption(options, "profile", "high");
         setOption(options, "rc-lookahead", std::to_string(settings.lookaheadFrames));
+        if (settings.repeatsAsSkips) {
+            setOption(options, "aq-mode", "1");
+        }
         c.max_b_frames = settings.bFrames;
     }
     const int opened = avcodec_open2(&c, codec, &options);

@@ -33,6 +33,10 @@ struct EncoderSettings {
     int bFrames = 0;
     int lookaheadFrames = 5;
     int threads = encoderThreads();
+    // Whether a frame written again is coded at the coarsest quantiser offset, so that libx264
+    // codes it as skipped blocks rather than refining the picture once more (this needs its
+    // adaptive quantisation, which is then turned on).
+    bool repeatsAsSkips = false;
     // When the encoder above is missing from FFmpeg's libraries: MPEG-4 Part 2 (FFmpeg's own
     // mpeg4 encoder) at this fixed quantiser.
     int fallbackQuantiser = 3;

@@ -41,6 +41,9 @@ public:
 private:
     void encode(AVFrame* frame);
 
+    void markRepeat(AVFrame& frame, bool repeat);
+
+    bool repeatsAsSkips_ = false;
     OutputContainer container_;
     VideoEncoder encoder_;
     YuvConverter converter_;

@@ -15,6 +15,8 @@
 #include "support/video_facts.h"
 #include "video/effect_timeline.h"
 #include "video/encoding.h"
+#include "video/video_encoder.h"
+#include "video/video_file_writer.h"
 #include "video/yuv_planes.h"
 
 namespace fs = std::filesystem;
@@ -254,4 +256,33 @@ TEST_F(EffectVideo, WithoutEffectsTheVideoIsThePlainOne)
                 FrameSize{size.width, size.height}, status, work.env());
 
     EXPECT_EQ(readAll(work / "newvideo" / "runs.mp4"), readAll(work / "newvideo" / "plain.mp4"));
+}
+
+// A picture held still between blends costs next to nothing: its repeats are coded as skipped
+// blocks, and they still show the picture.
+TEST(BlendedFrameSettings, CodeRepeatsAsSkipsThatStillShowThePicture)
+{
+    TempWorkFolder work;
+    cv::Mat noise(96, 64, CV_8UC3), picture;
+    cv::randu(noise, 0, 255);
+    cv::GaussianBlur(noise, picture, {0, 0}, 1.5);
+    std::uintmax_t bytes[2] = {};
+    for (const bool skips : {false, true}) {
+        EncoderSettings settings = forBlendedFrames({});
+        settings.repeatsAsSkips = skips;
+        const fs::path video = work / (skips ? "skips.mp4" : "refined.mp4");
+        VideoFileWriter writer(video.string(), {64, 96}, 25, settings);
+        writer.write(picture);
+        for (int k = 0; k < 49; ++k) {
+            writer.writeAgain();
+        }
+        writer.finish();
+        bytes[skips] = fs::file_size(video);
+        const VideoFacts facts = readVideo(video, true);
+        ASSERT_EQ(facts.frames, 50);
+        EXPECT_LT(cv::norm(facts.pictures.back(), facts.pictures.front(), cv::NORM_L1) /
+                      picture.total() / 3,
+                  3.0);
+    }
+    EXPECT_LT(bytes[true], bytes[false]);
 }
