@@ -46,7 +46,7 @@ struct EncoderSettings {
 // slides' settings a crossfade would take about twice as long as a plain job and a zoom some
 // five times. Chosen with bench/vexilo_bench --effects:
 // - blended frames, a few at each change of picture: libx264's ultrafast preset, tuned for
-//   film, at CRF 22, as fast as the plain job;
+//   film, at CRF 22, as fast as the plain job, the frames between the blends coded as skips;
 // - zoomed frames, every one of them moving by fractions of a pixel: the superfast preset,
 //   whose sub-pixel motion search the ultrafast one lacks, tuned for film, at CRF 24, about
 //   half the ultrafast preset's size at the same PSNR.
