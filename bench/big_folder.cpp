@@ -2,8 +2,6 @@
 
 #include "big_folder.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "bench_inputs.h"
 #include "job/job_driver.h"
 #include "pictures/picture_decoding.h"
+#include "process_figures.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -30,13 +29,6 @@ constexpr int kVideoSeconds = 10;  // the video shows the first 10 pictures, one
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Notes when the fitting stage opens ("图片处理~") and closes ("处理完成~").
@@ -64,14 +56,6 @@ struct JobTimes {
     double cpu = 0;  // the processor time of all the job's threads: what other work on the
                      // machine does not stretch
 };
-
-double processorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 JobTimes runTimedJob(const fs::path& workingFolder, const fs::path& pictures)
 {

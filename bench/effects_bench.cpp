@@ -2,8 +2,6 @@
 
 #include "effects_bench.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,7 +14,7 @@
 
 #include "bench_inputs.h"
 #include "job/job_driver.h"
-#include "process_memory.h"
+#include "process_figures.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -54,14 +52,6 @@ public:
     std::string reason;
 };
 
-double processorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 Figures runJob(const fs::path& folder, int seconds, const FrameEffects& effects)
 {
     QuietStatus status;
@@ -88,13 +78,6 @@ Figures runJob(const fs::path& folder, int seconds, const FrameEffects& effects)
     figures.peak = static_cast<double>(statusMegabytes("VmHWM"));
     figures.megabytes = fs::file_size(folder / "newvideo" / "finalcut.mp4") / 1e6;
     return figures;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void printFigures(const char* name, const Figures& f, double minutes, double timeTarget)

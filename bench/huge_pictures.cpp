@@ -35,7 +35,7 @@
 #include "pictures/fitting_folder.h"
 #include "pictures/memory_budget.h"
 #include "pictures/picture_decoding.h"
-#include "process_memory.h"
+#include "process_figures.h"
 
 namespace fs = std::filesystem;
 

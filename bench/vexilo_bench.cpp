@@ -51,7 +51,7 @@
 #include "effects_bench.h"
 #include "encoder_comparison.h"
 #include "job/job_driver.h"
-#include "process_memory.h"
+#include "process_figures.h"
 #include "video/schedule.h"
 
 extern char** environ;
@@ -312,9 +312,7 @@ RunTimes median(const std::vector<RunTimes>& runs)
         for (const RunTimes& run : runs) {
             values.push_back(run.*field);
         }
-        std::sort(values.begin(), values.end());
-        const std::size_t n = values.size();
-        return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        return ::median(values);
     };
     RunTimes m{};
     for (double RunTimes::*field :
@@ -336,9 +334,7 @@ double medianOf(const std::vector<RunTimes>& runs, double (RunTimes::*ratio)() c
     for (const RunTimes& run : runs) {
         values.push_back((run.*ratio)());
     }
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return ::median(values);
 }
 
 struct Options {
