@@ -57,13 +57,13 @@ Taps tapsFor(int size, double scale)
     return taps;
 }
 
-// One plane scaled about its centre: across each row first, into samples with kHalfBits of
-// fraction kept, then down each column. Rows are shared among OpenCV's threads.
-void zoomPlane(const cv::Mat& source, double scale, cv::Mat& target)
+// One plane scaled about its centre: across each row first, into half (samples with kHalfBits
+// of fraction kept), then down each column. Rows are shared among OpenCV's threads.
+void zoomPlane(const cv::Mat& source, double scale, cv::Mat& half, cv::Mat& target)
 {
     const Taps across = tapsFor(source.cols, scale);
     const Taps down = tapsFor(source.rows, scale);
-    cv::Mat half(source.rows, source.cols, CV_16SC1);
+    half.create(source.rows, source.cols, CV_16SC1);
     constexpr int shiftAcross = kWeightBits - kHalfBits;
     cv::parallel_for_(cv::Range(0, source.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
@@ -121,11 +121,14 @@ YuvPlanes copyOf(const YuvPlanes& planes)
 
 void drawZoomed(const YuvPlanes& source, double scale, YuvPlanes& target)
 {
+    // The rows' pass of each plane, kept from frame to frame rather than taken afresh from the
+    // system every frame.
+    thread_local std::array<cv::Mat, 3> halves;
     for (int p = 0; p < 3; ++p) {
         if (scale == 1.0) {
             source[p].copyTo(target[p]);
         } else {
-            zoomPlane(source[p], scale, target[p]);
+            zoomPlane(source[p], scale, halves[p], target[p]);
         }
     }
 }
