@@ -18,8 +18,16 @@ constexpr std::size_t kLinesKept = 2;
 
 bool isErrorLine(const std::string& line)
 {
+    // Besides its errors FFmpeg writes, unindented: its banner's first line, the prompt of a
+    // run that reads the terminal, its progress, the size summary and the AAC encoder's
+    // statistics at its end.
+    for (const char* start : {"size=", "frame=", "ffmpeg version ", "Press [q]", "video:"}) {
+        if (line.starts_with(start)) {
+            return false;
+        }
+    }
     return !line.empty() && line.front() != ' ' && line.front() != '\t' && line.back() != ':' &&
-           line.rfind("size=", 0) != 0 && line.rfind("frame=", 0) != 0;
+           line.find("] Qavg: ") == std::string::npos;
 }
 
 // The texts FFmpeg ends a line with when it names why something failed: the descriptions of

@@ -101,7 +101,7 @@ std::optional<std::chrono::microseconds> musicDuration(const std::string& path,
     if (found < 0) {
         return std::nullopt;
     }
-    const AVFMT_DURATION_ESTIMATION_METHOD method = music->context().duration_estimation_method;
+    const AVDurationEstimationMethod method = music->context().duration_estimation_method;
     if (method != AVFMT_DURATION_FROM_PTS && method != AVFMT_DURATION_FROM_STREAM) {
         const auto length = lengthReadToTheEnd(*music);
         throwIfStopped(stop);  // a read ended by the stop reads as the file's end
