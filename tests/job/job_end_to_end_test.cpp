@@ -421,7 +421,10 @@ TEST_F(Job, AStopOnceTheVideoIsWholeKeepsItInVideos)
             EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"finalcut.mp4"});
             continue;
         }
-        ASSERT_EQ(fs::path(kept).parent_path(), work / "videos");
+        EXPECT_EQ(fs::path(kept).parent_path(), work / "videos");
+        if (kept.empty()) {
+            continue;
+        }
         EXPECT_TRUE(fs::equivalent(kept, work / "newvideo" / c.kept));
         EXPECT_EQ(readVideo(kept).frames, 75);
         EXPECT_TRUE(err.ends_with("vexilo: the job was stopped; its finished video is kept: " +
