@@ -175,7 +175,8 @@ void MainWindow::startClick()
     if (const std::string fault = musicKindFault(fs::status(musicpath, ignored));
         !musicpath.empty() && !fault.empty()) {
         widgets_.lalert->setText(QCoreApplication::translate("Window", "请选择音乐文件~"));
-        widgets_.lalert->setToolTip(musicpath_ + QStringLiteral(": ") + QString::fromStdString(fault));
+        widgets_.lalert->setToolTip(musicpath_ + QStringLiteral(": ") +
+                                    QString::fromStdString(fault));
         return;
     }
     const ChosenEffects effects = checkedEffects();

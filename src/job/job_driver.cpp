@@ -226,8 +226,8 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
             throw;
         }
         if (withMusic) {
-            soundtrack = addSoundtrack(request.videotime, request.musicpath,
-                                       request.musicEffects, folders, status, env);
+            soundtrack = addSoundtrack(request.videotime, request.musicpath, request.musicEffects,
+                                       folders, status, env);
         }
         whole = withMusic && soundtrack == SoundtrackOutcome::merged ? folders.finalvideopath
                                                                      : folders.videopath;

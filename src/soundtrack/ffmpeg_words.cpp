@@ -42,14 +42,26 @@ const std::vector<std::string>& causeTexts()
                 found.emplace_back(text);
             }
         }
-        for (const int code :
-             {AVERROR_BSF_NOT_FOUND, AVERROR_BUG, AVERROR_BUFFER_TOO_SMALL,
-              AVERROR_DECODER_NOT_FOUND, AVERROR_DEMUXER_NOT_FOUND, AVERROR_ENCODER_NOT_FOUND,
-              AVERROR_EOF, AVERROR_EXIT, AVERROR_EXTERNAL, AVERROR_FILTER_NOT_FOUND,
-              AVERROR_INVALIDDATA, AVERROR_MUXER_NOT_FOUND, AVERROR_OPTION_NOT_FOUND,
-              AVERROR_PATCHWELCOME, AVERROR_PROTOCOL_NOT_FOUND, AVERROR_STREAM_NOT_FOUND,
-              AVERROR_UNKNOWN, AVERROR_EXPERIMENTAL, AVERROR_INPUT_CHANGED,
-              AVERROR_OUTPUT_CHANGED}) {
+        for (const int code : {AVERROR_BSF_NOT_FOUND,
+                               AVERROR_BUG,
+                               AVERROR_BUFFER_TOO_SMALL,
+                               AVERROR_DECODER_NOT_FOUND,
+                               AVERROR_DEMUXER_NOT_FOUND,
+                               AVERROR_ENCODER_NOT_FOUND,
+                               AVERROR_EOF,
+                               AVERROR_EXIT,
+                               AVERROR_EXTERNAL,
+                               AVERROR_FILTER_NOT_FOUND,
+                               AVERROR_INVALIDDATA,
+                               AVERROR_MUXER_NOT_FOUND,
+                               AVERROR_OPTION_NOT_FOUND,
+                               AVERROR_PATCHWELCOME,
+                               AVERROR_PROTOCOL_NOT_FOUND,
+                               AVERROR_STREAM_NOT_FOUND,
+                               AVERROR_UNKNOWN,
+                               AVERROR_EXPERIMENTAL,
+                               AVERROR_INPUT_CHANGED,
+                               AVERROR_OUTPUT_CHANGED}) {
             found.push_back(avErrorText(code));
         }
         return found;
@@ -116,8 +128,7 @@ std::string ffmpegErrorLines(const std::string& tail, bool cut)
     }
     // FFmpeg closes with a summary ("Conversion failed!") and its encoders' statistics, which
     // can push the line that names the cause out of the last two: that line then comes first.
-    std::vector<std::string> kept(errors.end() - std::min(errors.size(), kLinesKept),
-                                  errors.end());
+    std::vector<std::string> kept(errors.end() - std::min(errors.size(), kLinesKept), errors.end());
     const auto cause = std::find_if(errors.rbegin(), errors.rend(), namesCause);
     if (cause != errors.rend() && std::find(kept.begin(), kept.end(), *cause) == kept.end()) {
         kept = {*cause, errors.back()};

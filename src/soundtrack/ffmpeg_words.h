@@ -17,11 +17,12 @@ struct FfmpegFailure {
 // of what it writes besides its errors, that is indented lines (its banner, the streams it
 // lists, "Last message repeated" notes), its banner's first line ("ffmpeg version"), the
 // "Press [q]" prompt, progress lines ("size=", "frame="), the closing size summary ("video:")
-// and encoder statistics ("[aac @ 0x...] Qavg: ..."), and headings ending with ':'. Where a line names a cause (ends with ": " and the description of a system
-// error or of an FFmpeg error code, "...: No space left on device") and the last two do not
-// hold it, the last such line and the last line are kept instead. Only when no whole line is
-// an error line does a first line cut by the tail count, from its first whole UTF-8
-// character, its end led by "...". Empty when FFmpeg said nothing of the kind.
+// and encoder statistics ("[aac @ 0x...] Qavg: ..."), and headings ending with ':'. Where a line
+// names a cause (ends with ": " and the description of a system error or of an FFmpeg error code,
+// "...: No space left on device") and the last two do not hold it, the last such line and the last
+// line are kept instead. Only when no whole line is an error line does a first line cut by the tail
+// count, from its first whole UTF-8 character, its end led by "...". Empty when FFmpeg said nothing
+// of the kind.
 std::string ffmpegErrorLines(const std::string& tail, bool cut);
 
 // The error lines of what run (an ffmpeg that has exited) wrote to its standard error.

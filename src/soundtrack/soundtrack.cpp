@@ -124,8 +124,8 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
         // Once the merge has exited, a stop ends only the waits and the status writes left:
         // its file is judged and the stage ends as it would, and the job keeps the video it
         // leaves. A merge still at work is ended, and what it wrote removed, below.
-        bool stopped =
-            !ranUnstopped([&] { waitForMerge(folders.finalvideopath, merge, env.pause, env.stop); });
+        bool stopped = !ranUnstopped(
+            [&] { waitForMerge(folders.finalvideopath, merge, env.pause, env.stop); });
         if (stopped && !merge.waitForExit(std::chrono::milliseconds(0))) {
             throw JobCancelled();
         }
@@ -133,11 +133,13 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
             verdict = cut.failure.empty() ? mergeFault(merge, ffmpeg, folders.finalvideopath,
                                                        silentFrames, lingering)
                                           : cut;
-            stopped = stopped || !ranUnstopped([&] {
-                status.setAlertx(verdict->failure.empty()
-                                     ? QT_TRANSLATE_NOOP("Status", "添加完成~")
-                                     : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
-            });
+            if (!stopped) {
+                stopped = !ranUnstopped([&] {
+                    status.setAlertx(verdict->failure.empty()
+                                         ? QT_TRANSLATE_NOOP("Status", "添加完成~")
+                                         : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
+                });
+            }
         };
         // A merge that has exited is judged at once. One still running is given the pause
         // before the termination step (cut short by a stop, its file having held still);
@@ -147,7 +149,9 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
         if (exitedDuringTheWait) {
             judgeAndShow(false);
         }
-        stopped = stopped || !ranUnstopped([&] { env.pause(kAfterMergePause); });
+        if (!stopped) {
+            stopped = !ranUnstopped([&] { env.pause(kAfterMergePause); });
+        }
         if (!exitedDuringTheWait) {
             const bool lingering = !merge.waitForExit(std::chrono::milliseconds(0));
             merge.end();

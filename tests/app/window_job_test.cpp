@@ -256,8 +256,7 @@ TEST(StartClick, MusicThatIsNoRegularFileStartsNothingAndSaysWhy)
         fs::path music;
         const char* fault;
     };
-    for (const Case& c : {Case{fifo, "not a regular file"},
-                          Case{"/dev/null", "not a regular file"},
+    for (const Case& c : {Case{fifo, "not a regular file"}, Case{"/dev/null", "not a regular file"},
                           Case{work / "album.mp3", "a folder, not a file"}}) {
         SCOPED_TRACE(c.music);
         lalert->setText(QStringLiteral("请按步骤开始~"));

@@ -427,8 +427,8 @@ TEST_F(Job, AStopOnceTheVideoIsWholeKeepsItInVideos)
         }
         EXPECT_TRUE(fs::equivalent(kept, work / "newvideo" / c.kept));
         EXPECT_EQ(readVideo(kept).frames, 75);
-        EXPECT_TRUE(err.ends_with("vexilo: the job was stopped; its finished video is kept: " +
-                                  kept + "\n"))
+        EXPECT_TRUE(err.ends_with(
+            "vexilo: the job was stopped; its finished video is kept: " + kept + "\n"))
             << err;
         EXPECT_FALSE(fs::exists(work / "midpics"));
         EXPECT_FALSE(fs::exists(work / "newpics"));

@@ -37,7 +37,8 @@ TEST(FfmpegErrorLines, KeepTheLastTwoErrorLinesOfWhatFfmpegSaid)
          "video:44kB audio:93kB subtitle:0kB other streams:0kB global headers:0kB\n"
          "Error closing file /w/newvideo/final.mp4: No space left on device\n"
          "[aac @ 0x55d99da8ea80] Qavg: 280.792\nConversion failed!\n",
-         false, "Error closing file /w/newvideo/final.mp4: No space left on device; Conversion failed!"},
+         false,
+         "Error closing file /w/newvideo/final.mp4: No space left on device; Conversion failed!"},
         {"a cause of FFmpeg's own error codes",
          "[mp3 @ 0x5] Failed to read frame size: Could not seek to 1026.\n"
          "/w/song.mp3: Invalid data found when processing input\n"
@@ -64,8 +65,8 @@ TEST(FfmpegErrorLines, KeepTheLastTwoErrorLinesOfWhatFfmpegSaid)
         {"a cut inside a character starts at the next whole one",
          "\xA8\xE6\x9B\xB2/\xE6\xAD\x8C.mp3: No such file or directory\n", true,
          "...\xE6\x9B\xB2/\xE6\xAD\x8C.mp3: No such file or directory"},
-        {"a cut inside a four-byte character",
-         "\x9F\x8E\xB5/song.mp3: Permission denied", true, ".../song.mp3: Permission denied"},
+        {"a cut inside a four-byte character", "\x9F\x8E\xB5/song.mp3: Permission denied", true,
+         ".../song.mp3: Permission denied"},
         {"nothing", "", false, ""},
         {"nothing but the banner", "  libavutil      57. 28.100 / 57. 28.100\n", false, ""},
     };

@@ -29,7 +29,11 @@ namespace {
 void makeNoiseThenTone(const fs::path& file, const std::vector<std::string>& codec)
 {
     std::vector<std::string> arguments = {
-        "-v", "error", "-f", "lavfi", "-i",
+        "-v",
+        "error",
+        "-f",
+        "lavfi",
+        "-i",
         "anoisesrc=d=1:a=0.5:r=44100[a];sine=f=440:d=8.1:r=44100[b];[a][b]concat=v=0:a=1[out0]"};
     arguments.insert(arguments.end(), codec.begin(), codec.end());
     arguments.push_back(file.string());
@@ -39,8 +43,8 @@ void makeNoiseThenTone(const fs::path& file, const std::vector<std::string>& cod
     }
 }
 
-const std::vector<std::string> kVbrMp3WithoutLength = {"-c:a", "libmp3lame", "-q:a", "0",
-                                                       "-write_xing", "0"};
+const std::vector<std::string> kVbrMp3WithoutLength = {"-c:a", "libmp3lame",  "-q:a",
+                                                       "0",    "-write_xing", "0"};
 
 // The length FFmpeg's own reading of the container gives, as ffprobe prints it.
 double containerSeconds(const fs::path& file)
