@@ -106,68 +106,6 @@
         <translation>vexilo: the job was stopped by %1</translation>
     </message>
     <message>
-        <source>Turns a folder of pictures into a slideshow video.
-
-Without --pictures it opens the window. The working folder holds the template
-backpic.png (its width and height set the frame size: portrait as it is, landscape
-turned on its side), the ffmpeg program that adds the music, and the folders a job
-makes; the video lands in its newvideo folder (finalcut.mp4 without music,
-final.mp4 with music).
-
-The working folder is the folder the program starts in, taken as it is. With
---working-folder or --user-folder the program works in that folder instead, made
-if it is missing and prepared: the installed template is copied in unless a
-backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
-is there. The menu entry starts the program with --user-folder.
-
-With --pictures and --seconds it runs one job without the window and without a
-display: each status text and the progress are printed as lines on standard
-output, the reason a job stopped on standard error. The picture folder and the
-music file are checked before anything is touched. When the video is made, the
-last line on standard output is its path. SIGTERM, SIGINT or SIGHUP stops a job
-as closing the window does.
-
-Exit status: 0 when the video was made; 1 when the job stopped, when its music
-could not be added (the video without music is kept) or when the working folder
-could not be prepared or holds no backpic.png; 2 for a faulty command line, a
-picture folder or music file that cannot be read; 128 + the signal&apos;s number when
-a signal stopped the program.
-
-Environment:
-  VEXILO_WORKING_FOLDER          the working folder of --user-folder
-                                 (default: ~/Vexilo)</source>
-        <translation>Turns a folder of pictures into a slideshow video.
-
-Without --pictures it opens the window. The working folder holds the template
-backpic.png (its width and height set the frame size: portrait as it is, landscape
-turned on its side), the ffmpeg program that adds the music, and the folders a job
-makes; the video lands in its newvideo folder (finalcut.mp4 without music,
-final.mp4 with music).
-
-The working folder is the folder the program starts in, taken as it is. With
---working-folder or --user-folder the program works in that folder instead, made
-if it is missing and prepared: the installed template is copied in unless a
-backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
-is there. The menu entry starts the program with --user-folder.
-
-With --pictures and --seconds it runs one job without the window and without a
-display: each status text and the progress are printed as lines on standard
-output, the reason a job stopped on standard error. The picture folder and the
-music file are checked before anything is touched. When the video is made, the
-last line on standard output is its path. SIGTERM, SIGINT or SIGHUP stops a job
-as closing the window does.
-
-Exit status: 0 when the video was made; 1 when the job stopped, when its music
-could not be added (the video without music is kept) or when the working folder
-could not be prepared or holds no backpic.png; 2 for a faulty command line, a
-picture folder or music file that cannot be read; 128 + the signal&apos;s number when
-a signal stopped the program.
-
-Environment:
-  VEXILO_WORKING_FOLDER          the working folder of --user-folder
-                                 (default: ~/Vexilo)</translation>
-    </message>
-    <message>
         <source>The video&apos;s length in whole seconds, 1 or more (with --pictures).</source>
         <translation>The video&apos;s length in whole seconds, 1 or more (with --pictures).</translation>
     </message>
@@ -190,6 +128,70 @@ Environment:
     <message>
         <source>Play music shorter than the video again from its start until the end (with --pictures and --music).</source>
         <translation>Play music shorter than the video again from its start until the end (with --pictures and --music).</translation>
+    </message>
+    <message>
+        <source>Turns a folder of pictures into a slideshow video.
+
+Without --pictures it opens the window. The working folder holds the template
+backpic.png (its width and height set the frame size: portrait as it is, landscape
+turned on its side), the ffmpeg program that adds the music, and the folders a job
+makes. Every video made is kept in its videos folder, named by the local date and
+time it was made (videos/2026-12-16 14.30.05.mp4), with the music when it was added.
+
+The working folder is the folder the program starts in, taken as it is. With
+--working-folder or --user-folder the program works in that folder instead, made
+if it is missing and prepared: the installed template is copied in unless a
+backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
+is there. The menu entry starts the program with --user-folder.
+
+With --pictures and --seconds it runs one job without the window and without a
+display: each status text and the progress are printed as lines on standard
+output, the reason a job stopped on standard error. The picture folder and the
+music file are checked before anything is touched. When the video is made, the
+last line on standard output is its path. SIGTERM, SIGINT or SIGHUP stops a job
+as closing the window does; a job stopped once its video is whole keeps it, and
+its path is the last line all the same.
+
+Exit status: 0 when the video was made; 1 when the job stopped, when its music
+could not be added (the video without music is kept) or when the working folder
+could not be prepared or holds no backpic.png; 2 for a faulty command line, a
+picture folder or music file that cannot be read; 128 + the signal&apos;s number when
+a signal stopped the program.
+
+Environment:
+  VEXILO_WORKING_FOLDER          the working folder of --user-folder
+                                 (default: ~/Vexilo)</source>
+        <translation>Turns a folder of pictures into a slideshow video.
+
+Without --pictures it opens the window. The working folder holds the template
+backpic.png (its width and height set the frame size: portrait as it is, landscape
+turned on its side), the ffmpeg program that adds the music, and the folders a job
+makes. Every video made is kept in its videos folder, named by the local date and
+time it was made (videos/2026-12-16 14.30.05.mp4), with the music when it was added.
+
+The working folder is the folder the program starts in, taken as it is. With
+--working-folder or --user-folder the program works in that folder instead, made
+if it is missing and prepared: the installed template is copied in unless a
+backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
+is there. The menu entry starts the program with --user-folder.
+
+With --pictures and --seconds it runs one job without the window and without a
+display: each status text and the progress are printed as lines on standard
+output, the reason a job stopped on standard error. The picture folder and the
+music file are checked before anything is touched. When the video is made, the
+last line on standard output is its path. SIGTERM, SIGINT or SIGHUP stops a job
+as closing the window does; a job stopped once its video is whole keeps it, and
+its path is the last line all the same.
+
+Exit status: 0 when the video was made; 1 when the job stopped, when its music
+could not be added (the video without music is kept) or when the working folder
+could not be prepared or holds no backpic.png; 2 for a faulty command line, a
+picture folder or music file that cannot be read; 128 + the signal&apos;s number when
+a signal stopped the program.
+
+Environment:
+  VEXILO_WORKING_FOLDER          the working folder of --user-folder
+                                 (default: ~/Vexilo)</translation>
     </message>
 </context>
 <context>
@@ -236,6 +238,10 @@ Environment:
     <message>
         <source>music:</source>
         <translation>music:</translation>
+    </message>
+    <message>
+        <source>vexilo: the job was stopped; its finished video is kept:</source>
+        <translation>vexilo: the job was stopped; its finished video is kept:</translation>
     </message>
 </context>
 <context>
@@ -382,6 +388,10 @@ Environment:
     <message>
         <source>音乐比视频短时从头再播放，直到视频结束</source>
         <translation>Play a song shorter than the video again from its start until the end</translation>
+    </message>
+    <message>
+        <source>请选择音乐文件~</source>
+        <translation>Please choose a music file</translation>
     </message>
 </context>
 </TS>

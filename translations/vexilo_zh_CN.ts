@@ -106,61 +106,6 @@
         <translation>vexilo: 任务被 %1 中止</translation>
     </message>
     <message>
-        <source>Turns a folder of pictures into a slideshow video.
-
-Without --pictures it opens the window. The working folder holds the template
-backpic.png (its width and height set the frame size: portrait as it is, landscape
-turned on its side), the ffmpeg program that adds the music, and the folders a job
-makes; the video lands in its newvideo folder (finalcut.mp4 without music,
-final.mp4 with music).
-
-The working folder is the folder the program starts in, taken as it is. With
---working-folder or --user-folder the program works in that folder instead, made
-if it is missing and prepared: the installed template is copied in unless a
-backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
-is there. The menu entry starts the program with --user-folder.
-
-With --pictures and --seconds it runs one job without the window and without a
-display: each status text and the progress are printed as lines on standard
-output, the reason a job stopped on standard error. The picture folder and the
-music file are checked before anything is touched. When the video is made, the
-last line on standard output is its path. SIGTERM, SIGINT or SIGHUP stops a job
-as closing the window does.
-
-Exit status: 0 when the video was made; 1 when the job stopped, when its music
-could not be added (the video without music is kept) or when the working folder
-could not be prepared or holds no backpic.png; 2 for a faulty command line, a
-picture folder or music file that cannot be read; 128 + the signal&apos;s number when
-a signal stopped the program.
-
-Environment:
-  VEXILO_WORKING_FOLDER          the working folder of --user-folder
-                                 (default: ~/Vexilo)</source>
-        <translation>把一个文件夹的图片做成幻灯片视频。
-
-不带 --pictures 时打开窗口。工作文件夹中有模板 backpic.png（它的宽和高决定画面
-尺寸：竖版照原样，横版把它横过来）、添加音乐用的 ffmpeg 程序，以及任务创建的文件
-夹；视频保存在其中的 newvideo 文件夹（无音乐为 finalcut.mp4，有音乐为 final.mp4）。
-
-工作文件夹就是程序启动时所在的文件夹，原样使用。带 --working-folder 或
---user-folder 时，程序改在那个文件夹中工作，缺少时先创建，并准备好：除非已有
-backpic.png，否则复制安装的模板进去；除非已有 ffmpeg，否则创建指向安装的 ffmpeg
-的链接。菜单项用 --user-folder 启动程序。
-
-带 --pictures 和 --seconds 时，程序不开窗口、不需要显示器，运行一个任务：每条状态
-文字和进度各占一行输出到标准输出，任务中止的原因输出到标准错误。任何文件被改动之前，
-先检查图片文件夹和音乐文件。视频生成后，标准输出的最后一行是视频的路径。SIGTERM、
-SIGINT 或 SIGHUP 像关闭窗口一样中止任务。
-
-退出状态：视频生成时为 0；任务中止、音乐无法添加（保留无音乐的视频）、工作文件夹
-无法准备或其中没有 backpic.png 时为 1；命令行有误、图片文件夹或音乐文件无法读取时
-为 2；信号中止程序时为 128 + 信号编号。
-
-环境变量：
-  VEXILO_WORKING_FOLDER          --user-folder 的工作文件夹
-                                 （默认：~/Vexilo）</translation>
-    </message>
-    <message>
         <source>The video&apos;s length in whole seconds, 1 or more (with --pictures).</source>
         <translation>视频长度，整秒数，至少为 1（与 --pictures 一起用）。</translation>
     </message>
@@ -183,6 +128,64 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务。
     <message>
         <source>Play music shorter than the video again from its start until the end (with --pictures and --music).</source>
         <translation>音乐比视频短时从头再播放，直到视频结束（与 --pictures 和 --music 一起用）。</translation>
+    </message>
+    <message>
+        <source>Turns a folder of pictures into a slideshow video.
+
+Without --pictures it opens the window. The working folder holds the template
+backpic.png (its width and height set the frame size: portrait as it is, landscape
+turned on its side), the ffmpeg program that adds the music, and the folders a job
+makes. Every video made is kept in its videos folder, named by the local date and
+time it was made (videos/2026-12-16 14.30.05.mp4), with the music when it was added.
+
+The working folder is the folder the program starts in, taken as it is. With
+--working-folder or --user-folder the program works in that folder instead, made
+if it is missing and prepared: the installed template is copied in unless a
+backpic.png is there, and a link to the installed ffmpeg is made unless an ffmpeg
+is there. The menu entry starts the program with --user-folder.
+
+With --pictures and --seconds it runs one job without the window and without a
+display: each status text and the progress are printed as lines on standard
+output, the reason a job stopped on standard error. The picture folder and the
+music file are checked before anything is touched. When the video is made, the
+last line on standard output is its path. SIGTERM, SIGINT or SIGHUP stops a job
+as closing the window does; a job stopped once its video is whole keeps it, and
+its path is the last line all the same.
+
+Exit status: 0 when the video was made; 1 when the job stopped, when its music
+could not be added (the video without music is kept) or when the working folder
+could not be prepared or holds no backpic.png; 2 for a faulty command line, a
+picture folder or music file that cannot be read; 128 + the signal&apos;s number when
+a signal stopped the program.
+
+Environment:
+  VEXILO_WORKING_FOLDER          the working folder of --user-folder
+                                 (default: ~/Vexilo)</source>
+        <translation>把一个文件夹的图片做成幻灯片视频。
+
+不带 --pictures 时打开窗口。工作文件夹中有模板 backpic.png（它的宽和高决定画面
+尺寸：竖版照原样，横版把它横过来）、添加音乐用的 ffmpeg 程序，以及任务创建的文件
+夹。每个生成的视频都保存在其中的 videos 文件夹，以生成时的本地日期和时间命名
+（videos/2026-12-16 14.30.05.mp4），添加了音乐时带音乐。
+
+工作文件夹就是程序启动时所在的文件夹，原样使用。带 --working-folder 或
+--user-folder 时，程序改在那个文件夹中工作，缺少时先创建，并准备好：除非已有
+backpic.png，否则复制安装的模板进去；除非已有 ffmpeg，否则创建指向安装的 ffmpeg
+的链接。菜单项用 --user-folder 启动程序。
+
+带 --pictures 和 --seconds 时，程序不开窗口、不需要显示器，运行一个任务：每条状态
+文字和进度各占一行输出到标准输出，任务中止的原因输出到标准错误。任何文件被改动之前，
+先检查图片文件夹和音乐文件。视频生成后，标准输出的最后一行是视频的路径。SIGTERM、
+SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中止的任务仍保存该视频，
+标准输出的最后一行同样是它的路径。
+
+退出状态：视频生成时为 0；任务中止、音乐无法添加（保留无音乐的视频）、工作文件夹
+无法准备或其中没有 backpic.png 时为 1；命令行有误、图片文件夹或音乐文件无法读取时
+为 2；信号中止程序时为 128 + 信号编号。
+
+环境变量：
+  VEXILO_WORKING_FOLDER          --user-folder 的工作文件夹
+                                 （默认：~/Vexilo）</translation>
     </message>
 </context>
 <context>
@@ -229,6 +232,10 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务。
     <message>
         <source>music:</source>
         <translation>音乐:</translation>
+    </message>
+    <message>
+        <source>vexilo: the job was stopped; its finished video is kept:</source>
+        <translation>vexilo: 任务已中止；已完成的视频已保存:</translation>
     </message>
 </context>
 <context>
@@ -375,6 +382,10 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务。
     <message>
         <source>音乐比视频短时从头再播放，直到视频结束</source>
         <translation>音乐比视频短时从头再播放，直到视频结束</translation>
+    </message>
+    <message>
+        <source>请选择音乐文件~</source>
+        <translation>请选择音乐文件~</translation>
     </message>
 </context>
 </TS>

@@ -61,6 +61,10 @@ int runConsoleJob(const JobRequest& request, const JobEnvironment& env)
     ConsoleStatus status(*env.out);
     std::string keptVideo;
     if (!runJob(request, status, env, &keptVideo)) {
+        // A job stopped once its video was whole kept it: its path is still the last line.
+        if (!keptVideo.empty()) {
+            *env.out << keptVideo << std::endl;
+        }
         return 1;
     }
     // A job that ran to its end and still gave a reason could not add its music.

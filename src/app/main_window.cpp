@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include "app/duration_text.h"
+#include "app/start_options.h"
 #include "base/work_folders.h"
 
 namespace fs = std::filesystem;
@@ -167,10 +168,20 @@ void MainWindow::startClick()
     }
     // The chooser shows only names the file system's decoding could read, so the bytes of its
     // answer are the path's own.
+    const std::string musicpath = QFile::encodeName(musicpath_).toStdString();
+    // Music that is no regular file (a FIFO, a device) could hold the job's reading for ever:
+    // the click starts nothing and says why, as the command line does.
+    std::error_code ignored;
+    if (const std::string fault = musicKindFault(fs::status(musicpath, ignored));
+        !musicpath.empty() && !fault.empty()) {
+        widgets_.lalert->setText(QCoreApplication::translate("Window", "请选择音乐文件~"));
+        widgets_.lalert->setToolTip(musicpath_ + QStringLiteral(": ") +
+                                    QString::fromStdString(fault));
+        return;
+    }
     const ChosenEffects effects = checkedEffects();
-    starting(JobRequest{*videotime, QFile::encodeName(inpath_list_).toStdString(),
-                        QFile::encodeName(musicpath_).toStdString(), widgets_.colorx->checkedId(),
-                        effects.frame, effects.music});
+    starting(JobRequest{*videotime, QFile::encodeName(inpath_list_).toStdString(), musicpath,
+                        widgets_.colorx->checkedId(), effects.frame, effects.music});
 }
 
 void MainWindow::starting(const JobRequest& request)

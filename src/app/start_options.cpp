@@ -43,8 +43,8 @@ const char* const kDescription = QT_TRANSLATE_NOOP(
     "Without --pictures it opens the window. The working folder holds the template\n"
     "backpic.png (its width and height set the frame size: portrait as it is, landscape\n"
     "turned on its side), the ffmpeg program that adds the music, and the folders a job\n"
-    "makes; the video lands in its newvideo folder (finalcut.mp4 without music,\n"
-    "final.mp4 with music).\n"
+    "makes. Every video made is kept in its videos folder, named by the local date and\n"
+    "time it was made (videos/2026-12-16 14.30.05.mp4), with the music when it was added.\n"
     "\n"
     "The working folder is the folder the program starts in, taken as it is. With\n"
     "--working-folder or --user-folder the program works in that folder instead, made\n"
@@ -57,7 +57,8 @@ const char* const kDescription = QT_TRANSLATE_NOOP(
     "output, the reason a job stopped on standard error. The picture folder and the\n"
     "music file are checked before anything is touched. When the video is made, the\n"
     "last line on standard output is its path. SIGTERM, SIGINT or SIGHUP stops a job\n"
-    "as closing the window does.\n"
+    "as closing the window does; a job stopped once its video is whole keeps it, and\n"
+    "its path is the last line all the same.\n"
     "\n"
     "Exit status: 0 when the video was made; 1 when the job stopped, when its music\n"
     "could not be added (the video without music is kept) or when the working folder\n"
@@ -175,11 +176,8 @@ std::string musicFileFault(const std::string& file)
     if (error) {
         return "--music " + file + ": " + error.message();
     }
-    if (fs::is_directory(status)) {
-        return "--music " + file + ": a folder, not a file";
-    }
-    if (!fs::is_regular_file(status)) {
-        return "--music " + file + ": not a regular file";
+    if (const std::string kind = musicKindFault(status); !kind.empty()) {
+        return "--music " + file + ": " + kind;
     }
     const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -303,6 +301,17 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
     options.job.musicEffects = {.fadeOut = parser.isSet(kFadeOut),
                                 .loop = parser.isSet(kLoopMusic)};
     return options;
+}
+
+std::string musicKindFault(const fs::file_status& status)
+{
+    if (fs::is_directory(status)) {
+        return "a folder, not a file";
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return "not a regular file";
+    }
+    return {};
 }
 
 std::string jobInputFault(const JobRequest& job)

@@ -42,6 +42,11 @@ QProcessEnvironment startEnvironment();
 // The per-user working folder: $VEXILO_WORKING_FOLDER when set, otherwise ~/Vexilo.
 std::filesystem::path userWorkingFolder(const QProcessEnvironment& environment);
 
+// What keeps an entry of this status from being read as music: "a folder, not a file", or
+// "not a regular file" for a FIFO, a device or a socket, whose reading can wait for ever.
+// Empty for a regular file and where nothing was found.
+std::string musicKindFault(const std::filesystem::file_status& status);
+
 // Why the job's inputs cannot be used, or an empty text: the picture folder must be a folder
 // that can be listed and entered, the music (when given) a regular file that can be read.
 // Reads the disk and changes nothing.

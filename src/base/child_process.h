@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-// How much of the end of a program's standard error is kept.
-inline constexpr std::size_t kErrorTailBytes = 300;
+// How much of the end of a program's standard error is kept: enough for FFmpeg's line that
+// names a failure's cause, which its closing progress line, size summary and statistics
+// follow (some 300 bytes).
+inline constexpr std::size_t kErrorTailBytes = 4096;
 
 // The processor time (user and system, all threads) the process pid has used so far, as
 // /proc/PID/stat counts it in clock ticks; none when it cannot be read (no such process,

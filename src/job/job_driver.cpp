@@ -18,6 +18,7 @@
 #include "video/frame_files.h"
 #include "video/kept_video.h"
 #include "video/schedule.h"
+#include "video/video_check.h"
 
 namespace fs = std::filesystem;
 
@@ -114,6 +115,28 @@ void refuseInputsInScratchFolders(const JobRequest& request, const WorkFolders& 
     }
 }
 
+// The job's end: removes the scratch folders and keeps video in videos, returning its path.
+// With the scratch folders gone, a copy finds the most room. A video that cannot be kept
+// stops the job: the one in newvideo stays until the next job.
+std::string keepJobVideo(const std::string& video, const WorkFolders& folders,
+                         const JobEnvironment& env)
+{
+    removeImg(folders.picsdir);
+    removeImg(folders.newpicsdir);
+    return keepVideo(video, folders.videosdir, env.now());
+}
+
+// Says that the job was stopped with its video kept at kept, and ends it.
+[[noreturn]] void stoppedWithVideo(const std::string& kept, const JobEnvironment& env)
+{
+    *env.err << QCoreApplication::translate("Reason",
+                                            "vexilo: the job was stopped; its finished video is "
+                                            "kept:")
+                    .toStdString()
+             << ' ' << kept << std::endl;
+    throw JobStoppedWithVideo(kept);
+}
+
 }  // namespace
 
 std::string mainexe(const JobRequest& request, StatusChannel& channel, const JobEnvironment& env)
@@ -186,28 +209,46 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
     showProgress(status, 70);
 
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "生成视频，耐心等待~"));
-    encodeVideo(folders.newpicsdir, folders.videopath, frames, request.frameEffects, fps, frameSize,
-                status, env);
-
+    // The job's video once it is whole: the silent video once judged complete, with music
+    // the merged one once the soundtrack found it complete, or the silent one once it found
+    // that the music could not be added. A stop from then on keeps it.
+    std::string whole;
     auto soundtrack = SoundtrackOutcome::merged;
-    if (withMusic) {
-        soundtrack = addSoundtrack(request.videotime, request.musicpath, request.musicEffects,
-                                   folders, status, env);
+    try {
+        try {
+            encodeVideo(folders.newpicsdir, folders.videopath, frames, request.frameEffects, fps,
+                        frameSize, status, env);
+        } catch (const JobCancelled&) {
+            // A stop in the pauses after the encoder closed the file finds it complete.
+            if (!withMusic && videoFault(folders.videopath, frameCount(frames)).empty()) {
+                whole = folders.videopath;
+            }
+            throw;
+        }
+        if (withMusic) {
+            soundtrack = addSoundtrack(request.videotime, request.musicpath, request.musicEffects,
+                                       folders, status, env);
+        }
+        whole = withMusic && soundtrack == SoundtrackOutcome::merged ? folders.finalvideopath
+                                                                     : folders.videopath;
+        // The soundtrack has ended every process it started by the time it returns.
+        throwIfStopped(env.stop);
+        env.pause(kEndPause);
+    } catch (const JobCancelled&) {
+        if (whole.empty()) {
+            throw;
+        }
+        stoppedWithVideo(keepJobVideo(whole, folders, env), env);
     }
-
-    // The soundtrack has ended every process it started by the time it returns.
-    env.pause(kEndPause);
-    removeImg(folders.picsdir);
-    removeImg(folders.newpicsdir);
-    // With the scratch folders gone, a copy finds the most room. A video that cannot be kept
-    // stops the job: the one in newvideo stays until the next job.
-    const bool merged = soundtrack == SoundtrackOutcome::merged;
-    const std::string kept =
-        keepVideo(withMusic && merged ? folders.finalvideopath : folders.videopath,
-                  folders.videosdir, env.now());
-    status.setAlertx(merged ? QT_TRANSLATE_NOOP("Status", "生成完成~")
-                            : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
-    showProgress(status, 100);
+    const std::string kept = keepJobVideo(whole, folders, env);
+    try {
+        status.setAlertx(soundtrack == SoundtrackOutcome::merged
+                             ? QT_TRANSLATE_NOOP("Status", "生成完成~")
+                             : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
+        showProgress(status, 100);
+    } catch (const JobCancelled&) {
+        stoppedWithVideo(kept, env);
+    }
     return kept;
 }
 
@@ -220,6 +261,11 @@ bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironme
             *keptVideo = kept;
         }
         return true;
+    } catch (const JobStoppedWithVideo& stopped) {
+        if (keptVideo) {
+            *keptVideo = stopped.keptVideo;
+        }
+        return false;
     } catch (const JobCancelled&) {
         return false;
     } catch (const std::exception& failure) {

@@ -3,10 +3,18 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
+#include "base/cancellation.h"
 #include "base/job_environment.h"
 #include "base/status_channel.h"
 #include "job/job_request.h"
+
+// The job was stopped once its video was whole, and the video was kept all the same.
+struct JobStoppedWithVideo : JobCancelled {
+    explicit JobStoppedWithVideo(std::string kept) : keptVideo(std::move(kept)) {}
+    std::string keptVideo;  // the kept video's path in videos
+};
 
 // Runs one whole job on the calling thread: reads the template, clears and makes the work
 // folders, fits the pictures, writes the frame files, encodes the video, with music adds the
@@ -14,12 +22,17 @@
 // between the stages. Returns the kept video's path; empty when there is no picture folder
 // and so no job. A failure stops the job where it happens by throwing, leaving the work
 // folders as they are; a working folder whose template cannot be read or that cannot be
-// locked is left untouched.
+// locked is left untouched. A stop request throws JobCancelled at the next status write,
+// pause or wait; once the job's video is whole (the silent video judged complete after the
+// encoding, or with music the soundtrack's outcome known: the merged video complete, or the
+// silent one when the music could not be added) it first keeps that video as the job's end
+// would, says so in one line on env.err and throws JobStoppedWithVideo.
 std::string mainexe(const JobRequest& request, StatusChannel& status, const JobEnvironment& env);
 
 // Runs mainexe and tells why a failure stopped it: one line on env.err that is also the
 // channel's reason. Returns true when the job ran to its end, and then sets *keptVideo, when
-// given, to the kept video's path. Throws nothing but a JobCancelled of the channel's own,
+// given, to the kept video's path; sets it too, returning false, for a job stopped once its
+// video was whole (JobStoppedWithVideo). Throws nothing but a JobCancelled of the channel's own,
 // once stop is requested.
 bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironment& env,
             std::string* keptVideo = nullptr);

@@ -65,7 +65,7 @@ FfmpegFailure cutMusic(const std::string& ffmpeg, const std::string& musicpath,
     } else {
         // The song's own end is needed only where the fade falls over it.
         const auto songLength = effects.fadeOut && !effects.loop
-                                    ? musicDuration(musicpath)
+                                    ? musicDuration(musicpath, stop)
                                     : std::optional<std::chrono::microseconds>();
         const std::string fade =
             effects.fadeOut ? fadeOutFilter(seconds, songLength, effects.loop) : std::string();

@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include <QCoreApplication>
 
+#include "base/cancellation.h"
 #include "base/child_process.h"
 #include "base/file_helpers.h"
 #include "soundtrack/ffmpeg_runs.h"
@@ -66,6 +68,17 @@ void removeUnfinished(const WorkFolders& folders, bool finalVideoComplete)
     }
 }
 
+// Runs step; false when a stop request ended it (JobCancelled).
+bool ranUnstopped(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const JobCancelled&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 long long cutSeconds(int videotime)
@@ -108,23 +121,37 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
         // wrote is removed below.
         ChildProcess merge(ffmpeg, mergeArguments(folders.videopath, folders.cutmusicpath,
                                                   folders.finalvideopath));
-        waitForMerge(folders.finalvideopath, merge, env.pause, env.stop);
+        // Once the merge has exited, a stop ends only the waits and the status writes left:
+        // its file is judged and the stage ends as it would, and the job keeps the video it
+        // leaves. A merge still at work is ended, and what it wrote removed, below.
+        bool stopped = !ranUnstopped(
+            [&] { waitForMerge(folders.finalvideopath, merge, env.pause, env.stop); });
+        if (stopped && !merge.waitForExit(std::chrono::milliseconds(0))) {
+            throw JobCancelled();
+        }
         const auto judgeAndShow = [&](bool lingering) {
             verdict = cut.failure.empty() ? mergeFault(merge, ffmpeg, folders.finalvideopath,
                                                        silentFrames, lingering)
                                           : cut;
-            status.setAlertx(verdict->failure.empty()
-                                 ? QT_TRANSLATE_NOOP("Status", "添加完成~")
-                                 : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
+            if (!stopped) {
+                stopped = !ranUnstopped([&] {
+                    status.setAlertx(verdict->failure.empty()
+                                         ? QT_TRANSLATE_NOOP("Status", "添加完成~")
+                                         : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
+                });
+            }
         };
         // A merge that has exited is judged at once. One still running is given the pause
-        // before the termination step; still running then, it is ended first and its file
-        // judged after, so that nothing writes to the file being judged.
+        // before the termination step (cut short by a stop, its file having held still);
+        // still running then, it is ended first and its file judged after, so that nothing
+        // writes to the file being judged.
         const bool exitedDuringTheWait = merge.waitForExit(std::chrono::milliseconds(0));
         if (exitedDuringTheWait) {
             judgeAndShow(false);
         }
-        env.pause(kAfterMergePause);
+        if (!stopped) {
+            stopped = !ranUnstopped([&] { env.pause(kAfterMergePause); });
+        }
         if (!exitedDuringTheWait) {
             const bool lingering = !merge.waitForExit(std::chrono::milliseconds(0));
             merge.end();
@@ -156,6 +183,6 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
     if (!verdict->ffmpegWords.empty()) {
         reason += "; ffmpeg: " + verdict->ffmpegWords;
     }
-    tellReason(status, *env.err, reason);
+    ranUnstopped([&] { tellReason(status, *env.err, reason); });
     return SoundtrackOutcome::failed;
 }

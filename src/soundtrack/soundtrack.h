@@ -29,9 +29,11 @@ enum class SoundtrackOutcome { merged, failed };
 // exited by itself with status 0 or still ran after its file had held still and it had
 // stopped working, and was ended. Ends every process it started before it returns or
 // throws. Throws after "开始添加音乐~" when the cut length cannot be formed, and
-// JobCancelled once env.stop is requested; what it throws leaves the silent video and, of
-// its own files, only a merged video already found complete (no cut music, no unfinished
-// final.mp4).
+// JobCancelled once env.stop is requested before the merge has exited (or been judged);
+// what it throws leaves the silent video and none of its own files (no cut music, no
+// unfinished final.mp4). A stop after that ends its waits early: the merge's file is judged
+// at once (one still running is ended first, as after the pause) and the stage ends as it
+// would, leaving out only the status writes the stop refuses.
 SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
                                 const MusicEffects& effects, const WorkFolders& folders,
                                 StatusChannel& status, const JobEnvironment& env);

@@ -4,10 +4,15 @@
 
 #include "video/av_error.h"
 
-std::unique_ptr<InputContainer> InputContainer::open(const std::string& path)
+std::unique_ptr<InputContainer> InputContainer::open(const std::string& path,
+                                                     const AVIOInterruptCB& interrupt)
 {
     keepLibraryLogForChecks();
-    AVFormatContext* context = nullptr;
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) {
+        return nullptr;
+    }
+    context->interrupt_callback = interrupt;
     const int opened = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
     forgetLoggedErrors();
     if (opened < 0) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/cancellation.h"
 #include "console_job_support.h"
 #include "support/child_processes.h"
 #include "support/fixed_clock.h"
@@ -101,6 +102,31 @@ TEST_F(ConsoleJob, AStoppedJobEndsWithOneAndItsReasonOnce)
     EXPECT_EQ(err.find("vexilo: the job stopped:"), 0u) << err;
     EXPECT_NE(err.find("notes.txt"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// A stop in the end pause, once the video is whole: the video is kept, the line on standard
+// error says so, and its path is still the last line on standard output; the status is 1,
+// which the signal's 128 + its number replaces.
+TEST_F(ConsoleJob, AStopOnceTheVideoIsWholePrintsTheKeptPathLastAndEndsWithOne)
+{
+    std::stop_source stop;
+    JobEnvironment env = this->env();
+    env.stop = stop.get_token();
+    int seen = 0;
+    env.pause = [&](double seconds) {
+        if (seconds == 2.5 && ++seen == 2) {
+            stop.request_stop();
+        }
+        throwIfStopped(env.stop);
+    };
+
+    EXPECT_EQ(runConsoleJob({3, pics.string(), "", 1}, env), 1);
+
+    EXPECT_EQ(withoutEncodingProgressLines(work.out.str()),
+              printedStatus(firstRows(17)) + kept() + "\n");
+    EXPECT_EQ(work.err.str(),
+              "vexilo: the job was stopped; its finished video is kept: " + kept() + "\n");
+    EXPECT_TRUE(fs::equivalent(kept(), work / "newvideo" / "finalcut.mp4"));
 }
 
 TEST_F(ConsoleJob, MusicThatCannotBeAddedEndsWithOneAndSaysTheVideoHasNone)

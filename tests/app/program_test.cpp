@@ -79,6 +79,19 @@ TEST(Program, HelpNamesEveryOptionAndTheEnvironment)
     EXPECT_EQ(run.err, "");
 }
 
+// Every video made is kept in videos: the help names that folder, in both languages, and no
+// longer the scratch folder newvideo, which the next job clears.
+TEST(Program, HelpSaysTheVideoIsKeptInVideos)
+{
+    for (const char* lang : {kEnglish, kChinese}) {
+        SCOPED_TRACE(lang);
+        const ProgramRun run = runProgram({"--help"}, lang);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.out.find("videos/2026-12-16 14.30.05.mp4"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("newvideo"), std::string::npos) << run.out;
+    }
+}
+
 TEST(Program, VersionIsTheProjectVersion)
 {
     const ProgramRun run = runProgram({"--version"}, kEnglish);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -22,6 +23,8 @@
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -232,6 +235,53 @@ TEST(StartClick, AnUnreadableDurationOrOneBelowASecondStartsNothingAndAsksForThe
     ASSERT_TRUE(driver.waitUntilIdle());
     ASSERT_EQ(log.requests().size(), 1u);
     EXPECT_EQ(log.requests().front().videotime, 1);
+}
+
+// Music that is no regular file could hold the job's reading of it for ever: the click starts
+// nothing, the status asks for a music file and its tooltip says what is wrong. A missing
+// file is the job's to tell, and a regular one starts the job.
+TEST(StartClick, MusicThatIsNoRegularFileStartsNothingAndSaysWhy)
+{
+    TempWorkFolder work;
+    const fs::path fifo = work / "song.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(work / "album.mp3");
+    JobLog log;
+    MainWindow window(
+        [&](const JobRequest& request, StatusChannel&, std::stop_token) { log.add(request); });
+    Driver driver(window);
+    driver.chooseFolder("/pics");
+    auto* lalert = child<QLabel>(window, "lalert");
+    struct Case {
+        fs::path music;
+        const char* fault;
+    };
+    for (const Case& c : {Case{fifo, "not a regular file"}, Case{"/dev/null", "not a regular file"},
+                          Case{work / "album.mp3", "a folder, not a file"}}) {
+        SCOPED_TRACE(c.music);
+        lalert->setText(QStringLiteral("请按步骤开始~"));
+        driver.chooseMusic(QString::fromStdString(c.music.string()));
+
+        driver.start(QStringLiteral("5"));
+
+        EXPECT_FALSE(window.busy());
+        EXPECT_TRUE(child<QPushButton>(window, "b2")->isEnabled());
+        EXPECT_EQ(lalert->text(), QStringLiteral("请选择音乐文件~"));
+        EXPECT_EQ(lalert->toolTip().toStdString(), c.music.string() + ": " + c.fault);
+    }
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_TRUE(log.requests().empty());
+
+    std::ofstream(work / "regular.mp3") << "music";
+    for (const fs::path& music : {work / "missing.mp3", work / "regular.mp3"}) {
+        SCOPED_TRACE(music);
+        driver.chooseMusic(QString::fromStdString(music.string()));
+        const std::size_t jobsBefore = log.requests().size();
+        driver.start(QStringLiteral("5"));
+        ASSERT_TRUE(driver.waitUntilIdle());
+        ASSERT_EQ(log.requests().size(), jobsBefore + 1);
+        EXPECT_EQ(log.requests().back().musicpath, music.string());
+    }
 }
 
 TEST(Choosers, ANewChoiceReplacesTheOldAndACancelEmptiesIt)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include "base/cancellation.h"
 #include "job/job_driver.h"
 #include "support/child_processes.h"
 #include "support/recording_status.h"
@@ -332,6 +333,108 @@ TEST_F(Job, WhenTheMusicCannotBeAddedTheSilentVideoStaysAndTheWindowSaysSo)
     const std::string err = work.err.str();
     EXPECT_NE(err.find("adding the music failed"), std::string::npos) << err;
     EXPECT_EQ(status.reasons, std::vector<std::string>{err.substr(0, err.find('\n'))});
+}
+
+namespace {
+
+// A stop in the nth pause of seconds (counted from 1) of a job with three pictures, 3 s and,
+// with music, a stand-in ffmpeg whose merge runs mergeBody.
+struct StopCase {
+    const char* name;
+    bool music;
+    std::string mergeBody;
+    double seconds;
+    int nth;
+    const char* kept;  // the file of newvideo kept in videos; "" for none
+};
+
+const std::string kLingeringMerge = "{ " + kFfmpeg +
+                                    " -i \"$2\" -f lavfi -i sine=duration=1 -map 0:v -map 1:a "
+                                    "-c:v copy -c:a aac -f mp4 \"$last\" && touch \"$last.made\" "
+                                    "&& exec sleep 30; }";
+
+}  // namespace
+
+// Once the job's video is whole (the silent one judged complete, with music the merged one
+// judged, or the silent one once the music is known to have failed), a stop in any pause
+// left keeps it in videos and says so; before that it keeps nothing, as a stop in the cut
+// always did. Pauses: encoding 1.0 and 2.5; with music the cut's 1.0 and 2.5, the merge's
+// 4.0 and the 2.5 after it; the end's 2.5.
+TEST_F(Job, AStopOnceTheVideoIsWholeKeepsItInVideos)
+{
+    const std::string failingMerge = "head -c 600 \"$2\" > \"$last\"; exit 1";
+    const StopCase cases[] = {
+        {"after the encoder closed the file", false, "", 1.0, 1, "finalcut.mp4"},
+        {"while the silent video settles", false, "", 2.5, 1, "finalcut.mp4"},
+        {"in the end pause", false, "", 2.5, 2, "finalcut.mp4"},
+        {"with music, before the music is added", true, kMergeWithSound, 2.5, 1, ""},
+        {"with music, in the cut's pause", true, kMergeWithSound, 1.0, 2, ""},
+        {"in the merge's wait once it has exited", true, kMergeWithSound, 4.0, 1, "final.mp4"},
+        {"in the pause after the merge", true, kMergeWithSound, 2.5, 3, "final.mp4"},
+        {"with music, in the end pause", true, kMergeWithSound, 2.5, 4, "final.mp4"},
+        {"after the merge, which still runs", true, kLingeringMerge, 2.5, 3, "final.mp4"},
+        {"once the music failed", true, failingMerge, 2.5, 4, "finalcut.mp4"},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"newvideo", "videos", "midpics", "newpics"}) {
+            fs::remove_all(work / folder);
+        }
+        fs::remove(work / "ffmpeg");
+        work.err.str("");
+        if (fs::is_empty(pics)) {
+            addPictures();
+            std::ofstream(work / "song.mp3") << "music";
+        }
+        writeStandInFfmpeg(c.mergeBody);
+        std::stop_source stop;
+        JobEnvironment env = work.env();
+        env.stop = stop.get_token();
+        int seen = 0;
+        const bool lingering = c.mergeBody == kLingeringMerge;
+        const fs::path made = work / "newvideo" / "final.mp4.made";
+        env.pause = [&](double seconds) {
+            if (lingering && seconds == 4.0) {
+                for (int waited = 0; !fs::exists(made) && waited < 3000; ++waited) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            } else if (!lingering && seconds >= 2.5) {
+                waitForChildProcesses();
+            }
+            if (seconds == c.seconds && ++seen == c.nth) {
+                stop.request_stop();
+            }
+            // As the product's pause: it ends early, throwing, once a stop is requested.
+            throwIfStopped(env.stop);
+        };
+        std::string kept;
+
+        EXPECT_FALSE(runJob({3, pics.string(), c.music ? (work / "song.mp3").string() : "", 1},
+                            status, env, &kept));
+
+        ASSERT_EQ(seen, c.nth) << "the job ended before the pause";
+        const std::string err = work.err.str();
+        if (std::string(c.kept).empty()) {
+            EXPECT_EQ(kept, "");
+            EXPECT_FALSE(fs::exists(work / "videos"));
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"finalcut.mp4"});
+            continue;
+        }
+        EXPECT_EQ(fs::path(kept).parent_path(), work / "videos");
+        if (kept.empty()) {
+            continue;
+        }
+        EXPECT_TRUE(fs::equivalent(kept, work / "newvideo" / c.kept));
+        EXPECT_EQ(readVideo(kept).frames, 75);
+        EXPECT_TRUE(err.ends_with(
+            "vexilo: the job was stopped; its finished video is kept: " + kept + "\n"))
+            << err;
+        EXPECT_FALSE(fs::exists(work / "midpics"));
+        EXPECT_FALSE(fs::exists(work / "newpics"));
+        EXPECT_FALSE(fs::exists(work / "newvideo" / "output.mp3"));
+        waitForChildProcesses();  // an ended merge included
+    }
 }
 
 // An encoding that takes a while (a dozen pictures of noise, each its own scene): the bar and
