@@ -98,8 +98,8 @@ int calibrate()
         const int H = c.side == FitSide::width ? 1920 : 1080;
         const PictureFile read = readPictureFile(file.string());
         const DecodingPlan plan =
-            planDecoding(read.header, read.bytes.size(), {W, H}, kFittingMemoryBudget);
-        const std::size_t estimate = fittingPeakBytes(read.header, read.bytes.size(), 1, {W, H});
+            planDecoding(read.header, read.fileBytes, {W, H}, kFittingMemoryBudget);
+        const std::size_t estimate = fittingPeakBytes(read.header, read.fileBytes, 1, {W, H});
         const long before = statusMegabytes("VmRSS");
         resetPeakResidentMemory();
         fitPictureToPng(file.string(), c.side, W, H, budget);
