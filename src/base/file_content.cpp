@@ -29,7 +29,9 @@ bool isImageBrand(std::string_view brand)
 
 FileContent contentOf(const unsigned char* bytes, std::size_t size)
 {
-    if (hasAt(bytes, size, 4, "ftyp")) {
+    // A box starts with its size, big-endian: an ftyp box's is small, and the first byte of
+    // any other is no printable character, as the first byte of a text is.
+    if (size >= 8 && bytes[0] == 0 && bytes[1] == 0 && hasAt(bytes, size, 4, "ftyp")) {
         const std::size_t box = std::size_t{bytes[0]} << 24 | std::size_t{bytes[1]} << 16 |
                                 std::size_t{bytes[2]} << 8 | bytes[3];
         const std::size_t end = std::min(box, size);
@@ -48,7 +50,7 @@ FileContent contentOf(const unsigned char* bytes, std::size_t size)
     }
     // QuickTime files from before ftyp start with one of these atoms.
     for (const std::string_view atom : {"moov", "mdat", "wide", "free", "skip", "pnot"}) {
-        if (hasAt(bytes, size, 4, atom)) {
+        if (size >= 8 && bytes[0] < 0x20 && hasAt(bytes, size, 4, atom)) {
             return FileContent::video;
         }
     }

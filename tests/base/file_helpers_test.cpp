@@ -142,6 +142,8 @@ TEST(ContentOf, TellsHeifPicturesFromVideosByTheirFirstBytes)
         {"\xFF\xD8\xFF\xE1\0\x10"s + "Exif\0\0ftyp"s, FileContent::other},
         {"\x89PNG\r\n\x1A\n"s, FileContent::other},
         {"ftyp"s, FileContent::other},
+        {"The free software\n"s, FileContent::other},  // texts that only look like boxes
+        {"abcdftypisom\n"s, FileContent::other},
         {""s, FileContent::other},
     };
     for (const auto& c : cases) {
