@@ -3,8 +3,10 @@
 #include "pictures/picture_header.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include <tiffio.h>
@@ -118,9 +120,14 @@ bool startsWith(const std::vector<unsigned char>& bytes, std::string_view signat
 // (the directory may lie anywhere in it): grey with or without alpha stays one channel.
 PictureHeader readTiffHeader(const std::string& path)
 {
-    TIFFSetWarningHandler(nullptr);
-    TIFFSetErrorHandler(nullptr);
-    TIFF* tiff = TIFFOpen(path.c_str(), "rm");  // m: read, not map, what it needs
+    // A header libtiff finds fault with is told by the size it gives, not on standard error;
+    // the handlers of this one file only, so that OpenCV's stay as they are.
+    const auto quiet = [](TIFF*, void*, const char*, const char*, va_list) { return 1; };
+    const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
+        TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quiet, nullptr);
+    TIFF* tiff = TIFFOpenExt(path.c_str(), "rm", options.get());  // m: read, not map, the file
     if (tiff == nullptr) {
         return {};
     }
