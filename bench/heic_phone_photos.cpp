@@ -39,9 +39,10 @@ void check(const heif_error& error, const char* what)
     }
 }
 
-// Encodes an 8-bit BGR picture as HEIC with x265 at the given quality. The preset is x265's
-// fastest, so that the sixty photos are made in a minute: it changes what the decoder is
-// given to do only a little.
+}  // namespace
+
+// The preset is x265's fastest, so that the sixty photos are made in a minute: it changes what
+// the decoder is given to do only a little.
 void writeHeic(const fs::path& file, const cv::Mat& bgr, int quality)
 {
     cv::Mat rgb;
@@ -72,6 +73,8 @@ void writeHeic(const fs::path& file, const cv::Mat& bgr, int quality)
           "heif_context_encode_image");
     check(heif_context_write_to_file(context.get(), file.c_str()), "heif_context_write_to_file");
 }
+
+namespace {
 
 struct Fitting {
     double seconds = 0;

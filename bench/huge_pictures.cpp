@@ -38,6 +38,7 @@
 
 #include "base/file_helpers.h"
 #include "bench_inputs.h"
+#include "heic_phone_photos.h"
 #include "pictures/decoding_cost.h"
 #include "pictures/fitting.h"
 #include "pictures/memory_budget.h"
@@ -87,6 +88,7 @@ int calibrate()
     };
     const Case cases[] = {
         {"phone photo.jpg", 4032, 3024, CV_8UC3, FitSide::width},
+        {"phone photo.heic", 4032, 3024, CV_8UC3, FitSide::width},
         {"grey.jpg", 12000, 9000, CV_8UC1, FitSide::width},
         {"large.jpg", 14000, 10000, CV_8UC3, FitSide::height},
         {"progressive.jpg", 8000, 6000, CV_8UC3, FitSide::width, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
@@ -100,7 +102,13 @@ int calibrate()
     std::printf("%-22s %12s %10s %10s %8s\n", "picture", "size", "estimate", "measured", "ratio");
     for (const Case& c : cases) {
         const fs::path file = folder.path() / c.name;
-        writeMostlyUntouched(file, c.width, c.height, c.type, c.settings);
+        if (file.extension() == ".heic") {
+            cv::Mat photo(c.height, c.width, c.type, cv::Scalar(40, 90, 160));
+            cv::randu(photo.rowRange(0, c.height / 4), cv::Scalar::all(0), cv::Scalar::all(256));
+            writeHeic(file, photo, 75);
+        } else {
+            writeMostlyUntouched(file, c.width, c.height, c.type, c.settings);
+        }
         const int W = c.side == FitSide::width ? 1080 : 1920;
         const int H = c.side == FitSide::width ? 1920 : 1080;
         const PictureFile read = readPictureFile(file.string());
