@@ -27,6 +27,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Phones store a HEIC photo at about half the size of the JPEG of the same quality; on these
+// photographs, noisy as a phone's in dim light, libheif's quality 50 gives that (75 gives files
+// larger than the JPEGs, which a phone does not make).
+constexpr int kHeicQuality = 50;
+
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -123,7 +128,7 @@ int runHeicPhonePhotosBench(int repeat)
         for (const std::string& jpeg : jpegFiles) {
             const cv::Mat pixels = cv::imread(jpeg, cv::IMREAD_COLOR);
             heicFiles.push_back((heics / (fs::path(jpeg).stem().string() + ".heic")).string());
-            writeHeic(heicFiles.back(), pixels, 75);
+            writeHeic(heicFiles.back(), pixels, kHeicQuality);
             psnr += cv::PSNR(decodeHeifPicture(heicFiles.back()), pixels);
         }
         std::printf(
