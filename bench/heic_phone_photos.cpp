@@ -133,8 +133,8 @@ int runHeicPhonePhotosBench(int repeat)
         }
         std::printf(
             "vexilo_bench: %d phone photos of 4032 x 3024, JPEG (quality 90) and HEIC "
-            "(x265, quality 75), fitted to %d x %d; HEIC made in %.0f s\n",
-            kPhonePhotoCount, kTemplateWidth, kTemplateHeight, secondsSince(making));
+            "(x265, quality %d), fitted to %d x %d; HEIC made in %.0f s\n",
+            kPhonePhotoCount, kHeicQuality, kTemplateWidth, kTemplateHeight, secondsSince(making));
         std::printf(
             "  mean file: JPEG %.2f MB, HEIC %.2f MB; HEIC's PSNR against the JPEG's "
             "pixels %.2f dB\n",
