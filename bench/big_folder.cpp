@@ -45,6 +45,7 @@ public:
     void setProg1(int) override {}
     void setLprog1(const std::string&) override {}
     void setReason(const std::string& text) override { reason = text; }
+    void setNote(const std::string&) override {}
 
     Clock::time_point fittingStart, fittingEnd;
     std::string reason;

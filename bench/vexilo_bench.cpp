@@ -7,6 +7,7 @@
 // the fitted pictures.
 //
 //   build/bench/vexilo_bench [--repeat N] [--phone-photos] [seconds]
+//   build/bench/vexilo_bench [--repeat N] --phone-photos --heic   (bench/heic_phone_photos.h)
 //   build/bench/vexilo_bench [--repeat N] --big-folder   (bench/big_folder.h)
 //   build/bench/vexilo_bench [--repeat N] --effects [seconds]   (bench/effects_bench.h)
 //
@@ -50,6 +51,7 @@
 #include "big_folder.h"
 #include "effects_bench.h"
 #include "encoder_comparison.h"
+#include "heic_phone_photos.h"
 #include "job/job_driver.h"
 #include "process_figures.h"
 #include "video/schedule.h"
@@ -104,6 +106,7 @@ public:
     void setProg1(int) override {}
     void setLprog1(const std::string&) override {}
     void setReason(const std::string& text) override { reason = text; }
+    void setNote(const std::string&) override {}
 
     // When text was written for the nth time (from 1); throws when it was not.
     Clock::time_point when(const std::string& text, int nth = 1) const
@@ -341,6 +344,7 @@ struct Options {
     int seconds = 60;
     int repeat = 1;
     bool phonePhotos = false;
+    bool heic = false;
     bool bigFolder = false;
     bool effects = false;
     std::string makeInputsIn;  // set in the child run that makes the inputs
@@ -368,7 +372,9 @@ Options parseOptions(const QCoreApplication& application)
     QCommandLineOption compare("compare", "Only compares the encoders' videos in folder.",
                                "folder");
     compare.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({repeat, phonePhotos, bigFolder, effects, makeInputs, compare});
+    const QCommandLineOption heic(
+        "heic", "With --phone-photos: only the fitting, of the photos as JPEG and as HEIC.");
+    parser.addOptions({repeat, phonePhotos, heic, bigFolder, effects, makeInputs, compare});
     parser.addPositionalArgument("seconds", "The video's length, 60 when left out.", "[seconds]");
     parser.process(application);
 
@@ -384,6 +390,7 @@ Options parseOptions(const QCoreApplication& application)
         std::exit(2);
     }
     options.phonePhotos = parser.isSet(phonePhotos);
+    options.heic = parser.isSet(heic);
     options.bigFolder = parser.isSet(bigFolder);
     options.effects = parser.isSet(effects);
     options.makeInputsIn = parser.value(makeInputs).toStdString();
@@ -402,6 +409,9 @@ int main(int argc, char** argv)
     }
     if (options.effects) {
         return runEffectsBench(options.repeat, options.seconds);
+    }
+    if (options.phonePhotos && options.heic) {
+        return runHeicPhonePhotosBench(options.repeat);
     }
     try {
         const BenchPictures pictures =

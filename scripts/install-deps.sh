@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libopencv-videoio-dev  # only for the benchmark, which sets OpenCV's old writer against the job
+  libheif-dev libtiff-dev libwebp-dev
   ffmpeg
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   googletest libgtest-dev

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Prints the status texts as lines, in the user's language. The bar's value is left out: the
-// progress text that follows it says the same. The reason is only noted, since the driver
-// prints it already.
+// progress text that follows it says the same. The reason is only noted and the note left
+// out, since the driver prints both already.
 class ConsoleStatus : public StatusChannel {
 public:
     explicit ConsoleStatus(std::ostream& out) : out_(out) {}
@@ -29,6 +29,7 @@ public:
     void setProg1(int) override {}
     void setLprog1(const std::string& text) override { print(text); }
     void setReason(const std::string&) override { reasonGiven_ = true; }
+    void setNote(const std::string&) override {}  // the driver prints it already
 
     bool reasonGiven() const { return reasonGiven_; }
 

@@ -52,6 +52,11 @@ void WindowStatus::setReason(const std::string& text)
     });
 }
 
+void WindowStatus::setNote(const std::string& text)
+{
+    setReason(text);
+}
+
 void WindowStatus::handOver(std::function<void(const StatusWidgets&)> apply)
 {
     const std::uint64_t ticket = ++written_;

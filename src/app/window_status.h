@@ -37,6 +37,7 @@ public:
     void setProg1(int percent) override;
     void setLprog1(const std::string& text) override;
     void setReason(const std::string& text) override;  // the tooltip of lalert
+    void setNote(const std::string& text) override;    // the tooltip of lalert too
 
 private:
     struct Handoff;

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "base/child_process.h"
+#include "base/file_content.h"
 #include "base/name_order.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +82,36 @@ std::vector<std::string> listVisibleEntries(const std::string& folder)
     return listNames(folder, true);
 }
 
+bool isSidecarName(const std::string& name)
+{
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    const std::string_view suffix = std::string_view(name).substr(dot + 1);
+    for (const std::string_view sidecar : {"aae", "xmp", "thm", "json"}) {
+        if (equalIgnoringAsciiCase(suffix, sidecar)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PictureFolderListing listPictureEntries(const std::string& folder)
+{
+    PictureFolderListing listing;
+    for (std::string& entry : listVisibleEntries(folder)) {
+        const std::string name = entry.substr(folder.size() + 1);
+        const std::vector<unsigned char> start = readFileStart(entry);
+        if (isSidecarName(name) || contentOf(start.data(), start.size()) == FileContent::video) {
+            listing.passedOver.push_back(name);
+        } else {
+            listing.entries.push_back(std::move(entry));
+        }
+    }
+    return listing;
+}
+
 namespace {
 
 // Opens a file for reading without blocking, so that a FIFO or a device under a picture's
@@ -112,7 +143,7 @@ bool canOpenToRead(const std::string& path)
     return S_ISREG(info.st_mode);
 }
 
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
+bool readFilePrefix(const std::string& path, std::size_t atMost, std::vector<unsigned char>& bytes)
 {
     struct stat info {};
     const int fd = openWithoutBlocking(path, info);
@@ -122,7 +153,7 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
     bool ok =
         S_ISREG(info.st_mode) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
     if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
+        bytes.resize(std::min(static_cast<std::size_t>(info.st_size), atMost));
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -139,6 +170,11 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
     }
     ::close(fd);
     return ok;
+}
+
+bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
+{
+    return readFilePrefix(path, SIZE_MAX, bytes);
 }
 
 void removeImg(const std::string& path, const RemovalCommand& command)

@@ -29,6 +29,22 @@ bool isHiddenEntryName(const std::string& name);
 // As listFolder, with the entries whose names are hidden (isHiddenEntryName) passed over.
 std::vector<std::string> listVisibleEntries(const std::string& folder);
 
+// Whether an entry of this name is a file that phones and photo exports put beside photos and
+// that holds no picture: by its suffix, in any letter case, an edit record (.AAE), a sidecar
+// (.xmp), a thumbnail (.THM) or export metadata (.json).
+bool isSidecarName(const std::string& name);
+
+// A picture folder's entries as the pictures are taken from it.
+struct PictureFolderListing {
+    std::vector<std::string> entries;     // as listVisibleEntries gives them
+    std::vector<std::string> passedOver;  // the names (no folder) of the files passed over
+};
+
+// As listVisibleEntries, with the files beside photos passed over too: sidecars
+// (isSidecarName) and regular files whose first bytes are a video's (base/file_content.h),
+// whatever their name. Every other entry stays, folders and unreadable files among them.
+PictureFolderListing listPictureEntries(const std::string& folder);
+
 // Whether a regular file can be opened for reading. Opens it without blocking, so that a FIFO
 // under the name cannot hold the caller.
 bool canOpenToRead(const std::string& path);
@@ -36,6 +52,9 @@ bool canOpenToRead(const std::string& path);
 // Reads the whole content of a regular file into bytes, reusing their storage; false when
 // the file cannot be read.
 bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes);
+
+// The same of the file's first atMost bytes at most.
+bool readFilePrefix(const std::string& path, std::size_t atMost, std::vector<unsigned char>& bytes);
 
 // Removes a folder with everything in it. When that fails for any reason, a missing folder
 // included, runs the removal command on it and waits for it. Never fails; whatever could

@@ -12,3 +12,9 @@ void tellReason(StatusChannel& status, std::ostream& err, const std::string& lin
     err << line << std::endl;
     status.setReason(line);
 }
+
+void tellNote(StatusChannel& status, std::ostream& err, const std::string& line)
+{
+    err << line << std::endl;
+    status.setNote(line);
+}

@@ -16,11 +16,17 @@ public:
     virtual void setLprog1(const std::string& text) = 0;
     // One plain line naming the file at fault.
     virtual void setReason(const std::string& text) = 0;
+    // One plain line naming what the job went on without or could only take in part: files in
+    // the picture folder passed over, pictures cut short. Changes no status value.
+    virtual void setNote(const std::string& text) = 0;
 };
 
 // Tells why a job stopped or lost its music: the line goes to err and becomes the
 // channel's reason.
 void tellReason(StatusChannel& status, std::ostream& err, const std::string& line);
+
+// Tells what a job went on without: the line goes to err and becomes the channel's note.
+void tellNote(StatusChannel& status, std::ostream& err, const std::string& line);
 
 // The text the progress label shows for a bar value, e.g. "当前进度10%".
 std::string progressText(int percent);

@@ -53,6 +53,11 @@ public:
         throwIfStopped(stop_);
         status_.setReason(text);
     }
+    void setNote(const std::string& text) override
+    {
+        throwIfStopped(stop_);
+        status_.setNote(text);
+    }
 
 private:
     StatusChannel& status_;
@@ -195,6 +200,9 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
         fitPictureFolder(request.orpicsdir, picturesShownAtMost(request.videotime), request.colorx,
                          templateSize.width, templateSize.height, folders.ospath, env.stop);
     const std::optional<FrameSize>& frameSize = fitted.frame;
+    if (const std::string note = fittingNote(fitted); !note.empty()) {
+        tellNote(status, *env.err, note);
+    }
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "处理完成~"));
     showProgress(status, 50);
 

@@ -66,7 +66,13 @@ std::size_t fittingPeakBytes(const PictureHeader& header, std::size_t fileBytes,
     const std::size_t decoded = eightBit * layout.bytesPerSample;
     // The file's bytes are dropped once decoded; each later step holds its input and result.
     std::size_t peak = fileBytes + header.jpegCoefficientBytes + decoded;
-    if (layout.bytesPerSample > 1) {
+    if (header.format == "heif") {
+        // libheif holds the coded file, the decoded planes (three full ones at most) and their
+        // interleaved colour at once, then the colour and its copy turned by the file's own
+        // transformations; the interleaved colour stays beside its 8-bit copy.
+        const std::size_t planes = pixels * 3 * layout.bytesPerSample;
+        peak = std::max({fileBytes + planes + decoded, 2 * decoded, decoded + eightBit});
+    } else if (layout.bytesPerSample > 1) {
         peak = std::max(peak, decoded + eightBit);
     }
     const QImageIOHandler::Transformations tag = header.orientation;

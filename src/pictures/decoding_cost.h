@@ -23,7 +23,8 @@ inline constexpr std::size_t kCodecWorkingBytes = std::size_t{4} << 20;
 // picture (with a JPEG's whole-picture coefficients), then whichever is largest of the
 // conversion to 8-bit samples, the turns of the orientation tag, the copy into three colour
 // channels, and the 8-bit colour picture beside the frame-sized backdrop, blur and canvas;
-// with kCodecWorkingBytes.
+// with kCodecWorkingBytes. A HEIF picture's decoding counts libheif's own planes and copies
+// instead (pictures/heif_picture.h).
 // Meaningless for a header without a size.
 std::size_t fittingPeakBytes(const PictureHeader& header, std::size_t fileBytes, int reduction,
                              FrameSize frame);

@@ -98,7 +98,8 @@ FrameSize frameSizeFor(int colorx, int orWidth, int orHeight)
 }
 
 std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W, int H,
-                                           MemoryBudget& budget)
+                                           MemoryBudget& budget, bool* cutShort,
+                                           const std::stop_token& stop)
 {
     // Stored, not compressed: the file is written once, linked once per frame and decoded
     // once per run of frames. On fitted photographs this encodes in half the time of zlib
@@ -106,15 +107,15 @@ std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide
     // three times the size.
     static const std::vector<int> pngSettings = {cv::IMWRITE_PNG_COMPRESSION, 0};
     try {
-        PictureFile file = readPictureFile(imagename);
-        const PictureHeader header = file.header;
+        const PictureFile file = readPictureFile(imagename);
+        const PictureHeader& header = file.header;
         const DecodingPlan plan =
-            planDecoding(header, file.bytes.size(), FrameSize{W, H}, budget.total());
+            planDecoding(header, file.fileBytes, FrameSize{W, H}, budget.total());
         if (!plan.fits) {
             throw pictureError(imagename, tooLargeReason(header, plan, budget.total()));
         }
-        const MemoryBudget::Reservation reserved = budget.reserve(plan.peakBytes);
-        const cv::Mat picture = decodeUprightPicture(std::move(file), plan.reduction);
+        const MemoryBudget::Reservation reserved = budget.reserve(plan.peakBytes, stop);
+        const cv::Mat picture = decodeUprightPicture(file, plan.reduction, cutShort);
         const bool turned = header.orientation.testFlag(QImageIOHandler::TransformationRotate90);
         const cv::Size placedAs = plan.reduction == 1 ? picture.size()
                                   : turned ? cv::Size(header.size.height(), header.size.width())

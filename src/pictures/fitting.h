@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,13 @@ FrameSize frameSizeFor(int colorx, int orWidth, int orHeight);
 // until the fitting ends, waiting while fittings side by side hold too much of it. A JPEG
 // whose fitting would pass the limit is decoded at the smallest reduction that keeps within
 // it and placed as at its full size; a picture that would pass it even so is refused with the
-// reason (tooLargeReason), before it is decoded.
+// reason (tooLargeReason), before it is decoded. The file is read whole only once its memory
+// is reserved. With cutShort, tells whether the picture is a JPEG cut short (isJpegCutShort).
+// Throws JobCancelled, having decoded nothing, when stop is requested before its memory is
+// reserved.
 std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W, int H,
-                                           MemoryBudget& budget);
+                                           MemoryBudget& budget, bool* cutShort = nullptr,
+                                           const std::stop_token& stop = {});
 
 // The same within a budget of its own of kFittingMemoryBudget (pictures/decoding_cost.h).
 std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <set>
 
@@ -14,6 +15,8 @@
 #include "pictures/fitting.h"
 #include "pictures/picture_decoding.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 // Pictures fitted at once, each on a thread of its own: two keep both cores busy, as
@@ -21,6 +24,9 @@ namespace {
 // decoded pictures in memory. Large pictures wait for their memory (fitPictureToPng) and so
 // run one at a time.
 constexpr std::size_t kFittedAtOnce = 2;
+
+// The names of passed-over files a note spells out before it ends in an ellipsis.
+constexpr std::size_t kNamesInNote = 3;
 
 }  // namespace
 
@@ -46,42 +52,76 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
                               int orWidth, int orHeight, const std::string& workingFolder,
                               const std::stop_token& stop, MemoryBudget& budget)
 {
-    const std::vector<std::string> listed = listVisibleEntries(orpicsdir);
-    if (listed.empty()) {
-        return {};
+    PictureFolderListing listed = listPictureEntries(orpicsdir);
+    FittedFolder fitted{{}, {}, std::move(listed.passedOver), {}};
+    if (listed.entries.empty()) {
+        return fitted;
     }
     // A folder that holds anything but pictures stops the job whichever pictures the video
     // shows; only the shown ones are worth decoding.
-    for (const std::string& entry : listed) {
+    for (const std::string& entry : listed.entries) {
         throwIfStopped(stop);
         checkPictureHeader(entry);
     }
-    const std::vector<std::string> pictures = picturesToShow(listed, shownAtMost);
+    const std::vector<std::string> pictures = picturesToShow(listed.entries, shownAtMost);
 
-    FittedFolder fitted{frameSizeFor(colorx, orWidth, orHeight), {}};
+    fitted.frame = frameSizeFor(colorx, orWidth, orHeight);
     const FrameSize frame = *fitted.frame;
     const FitSide side = colorx == 1 ? FitSide::width : FitSide::height;
 
     // The pictures are fitted a few ahead while their files are written strictly in listing
     // order, so the folder ends up exactly as fitting one picture after the other would
     // leave it: a failure is rethrown when its picture's turn comes. Leaving early waits for
-    // the fittings under way (the futures' destructors) and starts no more.
-    std::deque<std::future<std::vector<unsigned char>>> underWay;
+    // the fittings under way (the futures' destructors) and starts no more; a fitting still
+    // waiting for its memory then gives up without decoding.
+    struct Fitting {
+        std::vector<unsigned char> png;
+        bool cutShort = false;
+    };
+    std::deque<std::future<Fitting>> underWay;
     std::size_t started = 0;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         throwIfStopped(stop);
         for (; started < pictures.size() && started < i + kFittedAtOnce; ++started) {
             underWay.push_back(std::async(std::launch::async, [&, imagename = pictures[started]] {
-                return fitPictureToPng(imagename, side, frame.width, frame.height, budget);
+                Fitting fitting;
+                fitting.png = fitPictureToPng(imagename, side, frame.width, frame.height, budget,
+                                              &fitting.cutShort, stop);
+                return fitting;
             }));
         }
-        const std::vector<unsigned char> png = underWay.front().get();
+        const Fitting fitting = underWay.front().get();
         underWay.pop_front();
         throwIfStopped(stop);
         fitted.pictures.push_back(fittedPicturePath(workingFolder, pictureStem(pictures[i])));
-        saveFittedPicture(png, fitted.pictures.back(), pictures[i]);
+        saveFittedPicture(fitting.png, fitted.pictures.back(), pictures[i]);
+        if (fitting.cutShort) {
+            fitted.cutShort.push_back(fs::path(pictures[i]).filename().string());
+        }
     }
     return fitted;
+}
+
+std::string fittingNote(const FittedFolder& fitted)
+{
+    std::vector<std::string> parts;
+    if (const std::size_t count = fitted.passedOver.size(); count > 0) {
+        std::string part =
+            "passed over " + std::to_string(count) +
+            (count == 1 ? " file that is not a picture: " : " files that are not pictures: ");
+        for (std::size_t i = 0; i < std::min(count, kNamesInNote); ++i) {
+            part += (i > 0 ? ", " : "") + fitted.passedOver[i];
+        }
+        parts.push_back(count > kNamesInNote ? part + ", …" : part);
+    }
+    for (const std::string& name : fitted.cutShort) {
+        parts.push_back(name + " is cut short: its lower part is missing");
+    }
+    std::string note;
+    for (const std::string& part : parts) {
+        note += (note.empty() ? "" : "; ") + part;
+    }
+    return note;
 }
 
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,

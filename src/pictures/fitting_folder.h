@@ -24,17 +24,29 @@ struct FittedFolder {
     // The fitted pictures in midpics, one for each shown picture, in the order of the pictures
     // they were made from.
     std::vector<std::string> pictures;
+    // The names of the folder's files passed over (listPictureEntries), in listing order.
+    std::vector<std::string> passedOver;
+    // The names of the shown pictures that are JPEGs cut short, fitted all the same.
+    std::vector<std::string> cutShort;
 };
 
+// One line on what fitting the folder went on without, empty when nothing: "passed over 3
+// files that are not pictures: A.AAE, B.MOV, C.json, …" (the count and the first three names,
+// then an ellipsis when there are more), and for each picture cut short "IMG_7.JPG is cut
+// short: its lower part is missing", the parts joined by "; ".
+std::string fittingNote(const FittedFolder& fitted);
+
 // Fits the pictures the video shows to the frame of the orientation (colorx 1 portrait, fitted
-// to the width; 0 landscape, fitted to the height). The folder's visible entries
-// (listVisibleEntries: in natural name order, hidden ones passed over) are all checked first,
+// to the width; 0 landscape, fitted to the height). The folder's entries (listPictureEntries:
+// in natural name order, hidden ones and files beside photos passed over) are all checked first,
 // from their headers alone (checkPictureHeader): the first, in listing order, that is no
 // picture stops the fitting before any picture is fitted (throwing). Then the pictures to show
 // (picturesToShow) are each decoded, fitted and saved as their fitted picture in
 // workingFolder's midpics, in listing order; the first that cannot be fitted stops the fitting
 // (throwing), leaving the pictures fitted before it; a picture too large to fit in memory is
-// one of those (fitPictureToPng). Throws JobCancelled when stop is requested.
+// one of those (fitPictureToPng). Throws JobCancelled when stop is requested; a fitting that
+// waits for its memory then starts no decoding, and the call returns once the decodings under
+// way end.
 //
 // The pictures fitted side by side share budget: the estimated peaks of the fittings under
 // way never add up to more than its total.

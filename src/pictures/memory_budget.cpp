@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/cancellation.h"
+
 MemoryBudget::Reservation::Reservation(Reservation&& other) noexcept
     : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0))
 {
@@ -34,13 +36,16 @@ void MemoryBudget::Reservation::giveBack() noexcept
     }
 }
 
-MemoryBudget::Reservation MemoryBudget::reserve(std::size_t bytes)
+MemoryBudget::Reservation MemoryBudget::reserve(std::size_t bytes, const std::stop_token& stop)
 {
     bytes = std::min(bytes, total_);
     std::unique_lock lock(mutex_);
     ++waiting_;
-    released_.wait(lock, [&] { return total_ - reserved_ >= bytes; });
+    const bool room = released_.wait(lock, stop, [&] { return total_ - reserved_ >= bytes; });
     --waiting_;
+    if (!room || stop.stop_requested()) {
+        throw JobCancelled();
+    }
     reserved_ += bytes;
     mostReserved_ = std::max(mostReserved_, reserved_);
     return {this, bytes};

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <stop_token>
 
 // Bytes of memory shared by work that runs side by side: each piece reserves what it
 // estimates to need before it starts and gives it back when it ends, so that the reservations
@@ -37,8 +38,10 @@ public:
     std::size_t total() const { return total_; }
 
     // Reserves bytes, waiting while the reservations under way leave too little. Asking for
-    // more than the total reserves the total: such work waits until it is the only one.
-    Reservation reserve(std::size_t bytes);
+    // more than the total reserves the total: such work waits until it is the only one. Throws
+    // JobCancelled (base/cancellation.h), reserving nothing, once stop is requested while it
+    // waits or before.
+    Reservation reserve(std::size_t bytes, const std::stop_token& stop = {});
 
     // The most bytes reserved at once so far.
     std::size_t mostReserved() const;
@@ -51,7 +54,7 @@ private:
 
     const std::size_t total_;
     mutable std::mutex mutex_;
-    std::condition_variable released_;
+    std::condition_variable_any released_;
     std::size_t reserved_ = 0;
     std::size_t mostReserved_ = 0;
     std::size_t waiting_ = 0;

@@ -10,7 +10,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "base/file_content.h"
 #include "base/file_helpers.h"
+#include "pictures/heif_picture.h"
 #include "pictures/picture_header.h"
 
 namespace fs = std::filesystem;
@@ -134,27 +136,50 @@ int reducedReadFlags(const PictureHeader& header, int reduction)
 PictureFile readPictureFile(const std::string& imagename)
 {
     checkRegularFile(imagename);
-    PictureFile file{imagename, {}, {}};
-    if (!readWholeFile(imagename, file.bytes)) {
+    std::vector<unsigned char> start;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(imagename, error);
+    if (error || !readFilePrefix(imagename, kHeaderBytes, start)) {
         throw pictureError(imagename, "it cannot be read");
     }
-    file.header = readPictureHeader(file.bytes);
-    return file;
+    try {
+        return {imagename, static_cast<std::size_t>(size), readPictureHeader(imagename, start)};
+    } catch (const std::runtime_error& failure) {
+        throw pictureError(imagename, std::string(kNoPicture) + " (" + failure.what() + ")");
+    }
 }
 
-cv::Mat decodeUprightPicture(PictureFile file, int reduction)
+cv::Mat decodeUprightPicture(const PictureFile& file, int reduction, bool* cutShort)
 {
     const std::string& imagename = file.name;
     if (reduction != 1 && file.header.format != "jpeg") {
         throw std::invalid_argument("only a JPEG is decoded reduced, not " + imagename);
     }
-    cv::Mat picture;
-    if (!file.bytes.empty()) {
-        picture =
-            cv::imdecode(file.bytes, reduction == 1 ? cv::IMREAD_UNCHANGED
-                                                    : reducedReadFlags(file.header, reduction));
+    if (cutShort != nullptr) {
+        *cutShort = false;
     }
-    file.bytes = {};
+    if (file.header.format == "heif") {
+        try {
+            return decodeHeifPicture(imagename);
+        } catch (const std::runtime_error& failure) {
+            throw pictureError(imagename, std::string(kNoPicture) + " (" + failure.what() + ")");
+        }
+    }
+    cv::Mat picture;
+    {
+        std::vector<unsigned char> bytes;
+        if (!readWholeFile(imagename, bytes)) {
+            throw pictureError(imagename, "it cannot be read");
+        }
+        if (cutShort != nullptr) {
+            *cutShort = isJpegCutShort(bytes);
+        }
+        if (!bytes.empty()) {
+            picture =
+                cv::imdecode(bytes, reduction == 1 ? cv::IMREAD_UNCHANGED
+                                                   : reducedReadFlags(file.header, reduction));
+        }
+    }
     if (picture.empty()) {
         throw pictureError(imagename, kNoPicture);
     }
@@ -183,9 +208,10 @@ void checkPictureHeader(const std::string& imagename)
     // OpenCV picks the decoder by the first bytes of the file (a dozen at most) against the
     // signature of each decoder it has, as imdecode does for the whole file's bytes; an empty
     // file matches none.
-    bool recognised = false;
+    const std::vector<unsigned char> start = readFileStart(imagename);
+    bool recognised = contentOf(start.data(), start.size()) == FileContent::heifPicture;
     try {
-        recognised = cv::haveImageReader(imagename);
+        recognised = recognised || cv::haveImageReader(imagename);
     } catch (const cv::Exception&) {
     }
     if (!recognised) {

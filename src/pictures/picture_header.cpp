@@ -3,9 +3,21 @@
 #include "pictures/picture_header.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
 
+#include <tiffio.h>
+#include <webp/decode.h>
 #include <QBuffer>
 #include <QImageReader>
+
+#include "base/file_content.h"
+#include "pictures/heif_picture.h"
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -76,7 +88,133 @@ std::size_t wholePictureCoefficientBytes(const std::vector<unsigned char>& bytes
     return 0;
 }
 
+// The first scan's header (SOS) of a JPEG: where its entropy-coded data begins; 0 when the
+// bytes hold none.
+std::size_t firstScanEnd(const std::vector<unsigned char>& bytes)
+{
+    std::size_t at = 2;
+    while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+        const unsigned marker = bytes[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::size_t end = at + 2 + (std::size_t{bytes[at + 2]} << 8 | bytes[at + 3]);
+        if (marker == 0xDA) {
+            return end;
+        }
+        at = end;
+    }
+    return 0;
+}
+
+bool startsWith(const std::vector<unsigned char>& bytes, std::string_view signature,
+                std::size_t at = 0)
+{
+    return bytes.size() >= at + signature.size() &&
+           std::equal(signature.begin(), signature.end(), bytes.begin() + at,
+                      [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
+}
+
+// What OpenCV decodes a TIFF to, from its first directory, read by libtiff from the file
+// (the directory may lie anywhere in it): grey with or without alpha stays one channel.
+PictureHeader readTiffHeader(const std::string& path)
+{
+    // A header libtiff finds fault with is told by the size it gives, not on standard error;
+    // the handlers of this one file only, so that OpenCV's stay as they are.
+    const auto quiet = [](TIFF*, void*, const char*, const char*, va_list) { return 1; };
+    const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
+        TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quiet, nullptr);
+    TIFF* tiff = TIFFOpenExt(path.c_str(), "rm", options.get());  // m: read, not map, the file
+    if (tiff == nullptr) {
+        return {};
+    }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t samples = 1;
+    std::uint16_t bits = 1;
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFClose(tiff);
+    const bool grey = samples <= 2;
+    const bool alpha = samples >= 4;
+    QImage::Format format = grey    ? QImage::Format_Grayscale8
+                            : alpha ? QImage::Format_ARGB32
+                                    : QImage::Format_RGB888;
+    if (sampleFormat == SAMPLEFORMAT_IEEEFP) {
+        format = alpha ? QImage::Format_RGBA32FPx4 : QImage::Format_RGBX32FPx4;
+    } else if (bits > 8) {
+        format = grey    ? QImage::Format_Grayscale16
+                 : alpha ? QImage::Format_RGBA64
+                         : QImage::Format_RGBX64;
+    }
+    if (width > INT32_MAX || height > INT32_MAX) {
+        return {};
+    }
+    return {QSize(static_cast<int>(width), static_cast<int>(height)),
+            QImageIOHandler::TransformationNone, "tiff", format, 0};
+}
+
+PictureHeader readWebpHeader(const std::vector<unsigned char>& start)
+{
+    WebPBitstreamFeatures features{};
+    if (WebPGetFeatures(start.data(), start.size(), &features) != VP8_STATUS_OK) {
+        return {};
+    }
+    return {QSize(features.width, features.height), QImageIOHandler::TransformationNone, "webp",
+            features.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888, 0};
+}
+
 }  // namespace
+
+bool isJpegCutShort(const std::vector<unsigned char>& bytes)
+{
+    if (!startsWith(bytes, "\xFF\xD8")) {
+        return false;
+    }
+    // In the coded data that follows, a byte 0xFF is followed by 0x00 or a marker, and the
+    // first end-of-picture marker ends the picture; whatever a phone appends after it (a
+    // motion photo's video, a maker's trailer) comes later.
+    const std::size_t scan = firstScanEnd(bytes);
+    if (scan == 0) {
+        return false;
+    }
+    const unsigned char* at = bytes.data() + std::min(scan, bytes.size());
+    const unsigned char* end = bytes.data() + bytes.size();
+    while ((at = static_cast<const unsigned char*>(std::memchr(at, 0xFF, end - at))) != nullptr &&
+           at + 1 < end) {
+        if (at[1] == 0xD9) {
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+PictureHeader readPictureHeader(const std::string& path, const std::vector<unsigned char>& start)
+{
+    if (contentOf(start.data(), start.size()) == FileContent::heifPicture) {
+        return readHeifHeader(path);
+    }
+    PictureHeader header = readPictureHeader(start);
+    if (header.size.isValid()) {
+        return header;
+    }
+    if (startsWith(start, "II*\0"sv) || startsWith(start, "MM\0*"sv) ||
+        startsWith(start, "II+\0"sv) || startsWith(start, "MM\0+"sv)) {
+        return readTiffHeader(path);
+    }
+    if (startsWith(start, "RIFF") && startsWith(start, "WEBP", 8)) {
+        return readWebpHeader(start);
+    }
+    return header;
+}
 
 PictureHeader readPictureHeader(const std::vector<unsigned char>& bytes)
 {

@@ -10,9 +10,9 @@
 #include <QImageIOHandler>
 #include <QSize>
 
-// What a picture file's header says, read by Qt's image reader without decoding the pixels.
-// Formats Qt cannot read give an invalid size, no transformation, no format name and an
-// invalid pixel format.
+// What a picture file's header says, read without decoding the pixels. Formats none of the
+// readers below know give an invalid size, no transformation, no format name and an invalid
+// pixel format.
 struct PictureHeader {
     QSize size;  // as stored, no orientation tag applied
     // The orientation tag as Qt names it: TransformationNone for no tag or tag 1, and one
@@ -30,3 +30,20 @@ struct PictureHeader {
 
 // Reads the header of the picture whose file content is bytes. Safe on any bytes.
 PictureHeader readPictureHeader(const std::vector<unsigned char>& bytes);
+
+// How many first bytes of a picture file readPictureHeader is given with its path: enough for
+// the headers of JPEGs with large metadata (EXIF, colour profiles) before their first scan.
+inline constexpr std::size_t kHeaderBytes = std::size_t{4} << 20;
+
+// Reads the header of the picture file at path whose first bytes (kHeaderBytes at most) are
+// start, without decoding it: as the above for the formats Qt's image reader knows; a HEIF
+// file's (HEIC, AVIF) through libheif (pictures/heif_picture.h); a TIFF's first directory
+// through libtiff, wherever it lies in the file; a WebP's through libwebp. Throws
+// std::runtime_error for a HEIF file libheif cannot read; an invalid size for any other
+// unreadable file.
+PictureHeader readPictureHeader(const std::string& path, const std::vector<unsigned char>& start);
+
+// Whether the JPEG whose file content is bytes was cut short: it has a first scan and no
+// end-of-picture marker after it, so its decoding fills the lower part with what libjpeg
+// makes of missing data. False for anything but a JPEG.
+bool isJpegCutShort(const std::vector<unsigned char>& bytes);

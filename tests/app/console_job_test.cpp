@@ -49,6 +49,20 @@ TEST_F(ConsoleJob, PrintsEveryStatusTextThenThePathOfTheKeptVideoAndEndsWithZero
     EXPECT_TRUE(fs::equivalent(kept(), work / "newvideo" / "finalcut.mp4"));
 }
 
+// The files passed over are named once, on standard error; the status lines are a plain job's.
+TEST_F(ConsoleJob, NamesTheFilesPassedOverInOneLineOnStandardError)
+{
+    writeBytes(pics / "IMG_0001.AAE", "<plist/>");
+    writeBytes(pics / "IMG_0002.MOV", std::string("\0\0\0\x14"
+                                                  "ftypqt  \0\0\0\0qt  ",
+                                                  20));
+    EXPECT_EQ(run(), 0) << work.err.str();
+    EXPECT_EQ(withoutEncodingProgressLines(work.out.str()),
+              printedStatus(fullStatusSequence(false)) + kept() + "\n");
+    EXPECT_EQ(work.err.str(),
+              "passed over 2 files that are not pictures: IMG_0001.AAE, IMG_0002.MOV\n");
+}
+
 TEST_F(ConsoleJob, WithMusicThePathPrintedLastIsThatOfTheKeptVideoWithMusic)
 {
     fs::create_symlink("/usr/bin/ffmpeg", work / "ffmpeg");

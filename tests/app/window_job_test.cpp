@@ -669,3 +669,20 @@ TEST(StopSignal, ClosesTheWindowAndEndsItsJobAsClosingItDoes)
 }
 
 }  // namespace
+
+// What a job went on without shows as the status text's tooltip; the texts stay the job's.
+TEST(BusyWindow, TheNoteOfAJobIsTheTooltipOfItsStatusText)
+{
+    const std::string note = "passed over 2 files that are not pictures: IMG_1.AAE, IMG_2.MOV";
+    MainWindow window([&](const JobRequest&, StatusChannel& status, std::stop_token) {
+        status.setAlertx("图片处理~");
+        status.setNote(note);
+        status.setAlertx("处理完成~");
+    });
+    Driver driver(window);
+    driver.start("1");
+    ASSERT_TRUE(driver.waitUntilIdle());
+    const QLabel* lalert = child<QLabel>(window, "lalert");
+    EXPECT_EQ(lalert->text(), QStringLiteral("处理完成~"));
+    EXPECT_EQ(lalert->toolTip(), QString::fromStdString(note));
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/child_process.h"
+#include "base/file_content.h"
 #include "base/file_helpers.h"
 #include "base/work_folders.h"
 #include "support/temp_work_folder.h"
@@ -111,6 +112,89 @@ TEST(ListVisibleEntries, PassesOverHiddenEntriesInNaturalNameOrder)
     EXPECT_EQ(listVisibleEntries(pics.string()), expected);
     EXPECT_EQ(listFolder(pics.string()).size(), 10u);  // listFolder passes over nothing
     EXPECT_THROW(listVisibleEntries((work / "missing").string()), std::runtime_error);
+}
+
+// The first bytes of the files phones and cameras write, each judged as a whole.
+TEST(ContentOf, TellsHeifPicturesFromVideosByTheirFirstBytes)
+{
+    using namespace std::string_literals;
+    const auto ftyp = [](const std::string& major, const std::string& compatible) {
+        const std::string box = major + "\0\0\0\0"s + compatible;
+        const char size = static_cast<char>(8 + box.size());
+        return "\0\0\0"s + size + "ftyp" + box + "\0\0\0\x08mdat"s;
+    };
+    const struct {
+        std::string bytes;
+        FileContent content;
+    } cases[] = {
+        {ftyp("heic", "mif1heic"), FileContent::heifPicture},      // an iPhone photo
+        {ftyp("mif1", "mif1heicmiaf"), FileContent::heifPicture},  // an Android one
+        {ftyp("avif", "avifmif1miaf"), FileContent::heifPicture},
+        {ftyp("mp42", "isommp42avif"), FileContent::heifPicture},  // an image brand among others
+        {ftyp("qt  ", "qt  "), FileContent::video},                // an iPhone video
+        {ftyp("mp42", "isommp42"), FileContent::video},
+        {ftyp("3gp4", "isom3gp4"), FileContent::video},
+        {"\0\0\0\x08wide\0\0\0\x10mdat"s, FileContent::video},  // QuickTime without ftyp
+        {"\0\0\x01\x00moov"s, FileContent::video},
+        {"\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01webm"s, FileContent::video},  // Matroska, WebM
+        {"RIFF\x10\0\0\0AVI LIST"s, FileContent::video},
+        {"RIFF\x10\0\0\0WEBPVP8 "s, FileContent::other},
+        {"\xFF\xD8\xFF\xE1\0\x10"s + "Exif\0\0ftyp"s, FileContent::other},
+        {"\x89PNG\r\n\x1A\n"s, FileContent::other},
+        {"ftyp"s, FileContent::other},
+        {"The free software\n"s, FileContent::other},  // texts that only look like boxes
+        {"abcdftypisom\n"s, FileContent::other},
+        {""s, FileContent::other},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(contentOf(bytes, c.bytes.size()), c.content) << c.bytes;
+    }
+}
+
+// An iPhone export and a second job's kept video: the files beside the photos are passed
+// over, by suffix or by content whatever their name; anything else stays for the check.
+TEST(ListPictureEntries, PassesOverTheFilesBesidePhotos)
+{
+    using namespace std::string_literals;
+    TempWorkFolder work;
+    const fs::path pics = work / "pics";
+    fs::create_directories(pics / "sub");
+    const std::string jpeg = "\xFF\xD8\xFF\xE0"s;
+    const std::string heic = "\0\0\0\x18"s + "ftypheic\0\0\0\0mif1heic"s;
+    const std::string mov = "\0\0\0\x14"s + "ftypqt  \0\0\0\0qt  "s;
+    const std::string mp4 = "\0\0\0\x18"s + "ftypisom\0\0\0\0isommp42"s;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"IMG_0001.HEIC", heic},
+        {"IMG_0001.MOV", mov},
+        {"IMG_0002.JPG", jpeg},
+        {"IMG_0002.AAE", "<plist>"},
+        {"IMG_0003.xmp", "<x:xmp"},
+        {"MVI_0004.THM", jpeg},
+        {"IMG_0005.json", "{}"},
+        {"2026-12-16 21.00.mp4", mp4},
+        {"clip.jpg", mp4},
+        {"film.mkv", "\x1A\x45\xDF\xA3"s},
+        {"notes.txt", "text"},
+        {".DS_Store", "x"},
+        {"movie.mp4", "not really a video"},
+    };
+    for (const auto& f : files) {
+        writeBytes(pics / f.name, f.bytes);
+    }
+    const PictureFolderListing listing = listPictureEntries(pics.string());
+    std::vector<std::string> expected;
+    for (const auto* name : {"IMG_0001.HEIC", "IMG_0002.JPG", "movie.mp4", "notes.txt", "sub"}) {
+        expected.push_back(pics.string() + "/" + name);
+    }
+    EXPECT_EQ(listing.entries, expected);
+    EXPECT_EQ(listing.passedOver,
+              (std::vector<std::string>{"2026-12-16 21.00.mp4", "clip.jpg", "film.mkv",
+                                        "IMG_0001.MOV", "IMG_0002.AAE", "IMG_0003.xmp",
+                                        "IMG_0005.json", "MVI_0004.THM"}));
 }
 
 TEST(RemoveImg, RemovesAFolderTreeWithoutTheCommand)

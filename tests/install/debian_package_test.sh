@@ -33,6 +33,13 @@ for package in libqt6widgets6 libqt6gui6 libqt6core6 libopencv-core406 \
     libavformat59 libavcodec59 libswscale6 libavutil57 ffmpeg fonts-wqy-microhei; do
     grep -qx "$package" <<<"$depends" || fail "Depends does not name $package: $depends"
 done
+# The decoders of HEIC and AVIF, in libheif1 itself up to 1.15 and in its plugins since.
+raw_depends="$(dpkg-deb --field "$deb" Depends)"
+for decoder in libde265 dav1d; do
+    grep -qF "libheif-plugin-$decoder | libheif1 (<< 1.16)" <<<"$raw_depends" ||
+        fail "Depends does not bring libheif's $decoder decoder: $raw_depends"
+done
+grep -qx libheif1 <<<"$depends" || fail "Depends does not name libheif1: $depends"
 # FFmpeg's libraries write the video: OpenCV's video module is not needed.
 ! grep -qx libopencv-videoio406 <<<"$depends" || fail "Depends names libopencv-videoio406: $depends"
 

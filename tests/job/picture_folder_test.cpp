@@ -10,8 +10,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include "job/job_driver.h"
+#include "support/heif_files.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
@@ -56,6 +58,7 @@ protected:
     {
         status.writes.clear();
         status.reasons.clear();
+        status.notes.clear();
         status.fitted.clear();
         work.err.str("");
         return runJob({videotime, pics.string(), "", 1}, status, work.env());
@@ -236,4 +239,86 @@ TEST_F(PictureFolder, TheVideoFollowsThePicturesOwnNames)
     ASSERT_TRUE(run(3)) << work.err.str();
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_1.n.png", "IMG_1.png", "party.png"}));
     expectVideoShows({kBlue, kWhite, kRed});
+}
+
+// A phone's export as it comes: HEIC and AVIF photos beside JPEGs, the phone's edit records
+// and the moving parts of live photos, which share their photos' stems. The photos are shown
+// in name order, the rest is passed over and named once, and the status is a plain job's.
+TEST_F(PictureFolder, APhoneExportMakesAVideoOfItsPhotosAndNamesWhatItPassedOver)
+{
+    ASSERT_TRUE(canWriteHeif(heif_compression_HEVC) && canWriteHeif(heif_compression_AV1));
+    const cv::Mat red(64, 36, CV_8UC3, kRed);
+    writeHeif(pics / "IMG_0001.HEIC", red);
+    writeBytes(pics / "IMG_0001.MOV", std::string("\0\0\0\x14"
+                                                  "ftypqt  \0\0\0\0qt  ",
+                                                  20));
+    writeSolidPicture(pics / "IMG_0002.JPG", 36, 64, kGreen);
+    writeBytes(pics / "IMG_0002.AAE", "<?xml version=\"1.0\"?><plist></plist>");
+    writeHeif(pics / "IMG_0003.avif", cv::Mat(64, 36, CV_8UC3, kBlue),
+              {heif_compression_AV1, heif_orientation_normal, 0, 90});
+    writeBytes(pics / "IMG_0004.json", "{\"title\": \"IMG_0004.JPG\"}");
+
+    ASSERT_TRUE(run(3)) << work.err.str();
+    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(status.fitted,
+              (std::vector<std::string>{"IMG_0001.png", "IMG_0002.png", "IMG_0003.png"}));
+    expectVideoShows({kRed, kGreen, kBlue});
+    const std::string note =
+        "passed over 3 files that are not pictures: IMG_0001.MOV, "
+        "IMG_0002.AAE, IMG_0004.json";
+    EXPECT_EQ(status.notes, std::vector<std::string>{note});
+    EXPECT_EQ(work.err.str(), note + "\n");
+
+    // More than three: the first three and an ellipsis.
+    writeBytes(pics / "IMG_0005.xmp", "<x:xmpmeta/>");
+    ASSERT_TRUE(run(3)) << work.err.str();
+    EXPECT_EQ(status.notes,
+              std::vector<std::string>{"passed over 4 files that are not pictures: IMG_0001.MOV, "
+                                       "IMG_0002.AAE, IMG_0004.json, …"});
+}
+
+// The videos folder as the picture folder: the video the first job keeps there is passed over
+// by the second, which makes the same video.
+TEST_F(PictureFolder, TheVideosFolderWorksAsAPictureFolderOnEveryJob)
+{
+    pics = work / "videos";
+    fs::create_directory(pics);
+    writeSolidPicture(pics / "IMG_1.jpg", 36, 64, kRed);
+    writeSolidPicture(pics / "IMG_2.jpg", 36, 64, kGreen);
+    ASSERT_TRUE(run(2)) << work.err.str();
+    EXPECT_TRUE(status.notes.empty());
+    std::vector<std::string> kept;
+    for (const std::string& name : entryNames(pics)) {
+        if (name.ends_with(".mp4")) {
+            kept.push_back(name);
+        }
+    }
+    ASSERT_EQ(kept.size(), 1u);
+
+    ASSERT_TRUE(run(2)) << work.err.str();
+    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_1.png", "IMG_2.png"}));
+    expectVideoShows({kRed, kGreen});
+    EXPECT_EQ(status.notes, std::vector<std::string>{"passed over 1 file that is not a picture: " +
+                                                     kept.front()});
+}
+
+// A JPEG copied off a card only in part is fitted, its top showing, and named in the note; a
+// whole one with data after its end (as motion photos carry) is not.
+TEST_F(PictureFolder, AJpegCutShortIsFittedAndNamed)
+{
+    cv::Mat picture(640, 360, CV_8UC3);
+    cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));
+    std::vector<unsigned char> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", picture, jpeg));
+    writeBytes(pics / "IMG_0007.JPG", std::string(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
+    writeBytes(pics / "IMG_0008.JPG",
+               std::string(jpeg.begin(), jpeg.end()) + std::string("\0\0\0\x18"
+                                                                   "ftypmp42",
+                                                                   12));
+    ASSERT_TRUE(run(2)) << work.err.str();
+    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(status.notes,
+              std::vector<std::string>{"IMG_0007.JPG is cut short: its lower part is missing"});
+    EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_0007.png", "IMG_0008.png"}));
 }

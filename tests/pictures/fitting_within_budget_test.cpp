@@ -16,6 +16,7 @@
 #include "pictures/fitting.h"
 #include "pictures/fitting_folder.h"
 #include "pictures/memory_budget.h"
+#include "pictures/picture_decoding.h"
 #include "pictures/picture_header.h"
 #include "support/tagged_pictures.h"
 #include "support/temp_work_folder.h"
@@ -198,6 +199,44 @@ TEST(FittingWithinBudget, AnotherPictureOverTheBudgetIsRefusedBeforeItIsDecoded)
     EXPECT_EQ(fitPictureFolder((work / "pics").string(), 1000, 1, 36, 64, work.str(), {}, enough)
                   .pictures.size(),
               3u);
+}
+
+// TIFF and WebP, whose headers Qt's readers here do not know, are measured from their headers
+// too: refused with their size before they are decoded. The TIFF's directory lies after its
+// pixels, beyond the first bytes read.
+TEST(FittingWithinBudget, TiffAndWebpSizesComeFromTheirHeaders)
+{
+    TempWorkFolder work;
+    cv::Mat noise(1000, 1200, CV_16UC3);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(65536));
+    cv::Mat photo(900, 1100, CV_8UC4, cv::Scalar(10, 200, 30, 128));
+    const struct {
+        const char* name;
+        const cv::Mat& picture;
+        QImage::Format pixels;
+    } cases[] = {
+        {"scan.tiff", noise, QImage::Format_RGBX64},
+        {"photo.webp", photo, QImage::Format_ARGB32},
+    };
+    MemoryBudget small(6 << 20);
+    for (const auto& c : cases) {
+        const fs::path file = work / c.name;
+        ASSERT_TRUE(cv::imwrite(file.string(), c.picture)) << c.name;
+        const PictureHeader header = readPictureFile(file.string()).header;
+        EXPECT_EQ(header.size, QSize(c.picture.cols, c.picture.rows)) << c.name;
+        EXPECT_EQ(header.pixelFormat, c.pixels) << c.name;
+        try {
+            fitPictureToPng(file.string(), FitSide::width, 36, 64, small);
+            ADD_FAILURE() << c.name << " was fitted";
+        } catch (const std::runtime_error& refusal) {
+            const std::string size =
+                std::to_string(c.picture.cols) + " x " + std::to_string(c.picture.rows);
+            EXPECT_NE(std::string(refusal.what()).find("it is " + size + " pixels"),
+                      std::string::npos)
+                << refusal.what();
+        }
+    }
+    ASSERT_GT(fs::file_size(work / "scan.tiff"), kHeaderBytes);
 }
 
 // The pictures of a folder are fitted side by side only as far as their reservations fit in

@@ -26,6 +26,11 @@ void RecordingStatus::setReason(const std::string& text)
     reasons.push_back(text);
 }
 
+void RecordingStatus::setNote(const std::string& text)
+{
+    notes.push_back(text);
+}
+
 std::vector<std::string> fullStatusSequence(bool withMusic, const std::string& musicOutcome)
 {
     std::vector<std::string> rows = {

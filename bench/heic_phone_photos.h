@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <filesystem>
+
+#include <opencv2/core.hpp>
+
+// The HEIC variant of vexilo_bench's phone photos (--phone-photos --heic): the sixty 4032 x 3024
+// photographs of the JPEG scenario, encoded once more as HEIC with libheif (x265) at run time,
+// and each folder fitted to the 1080 x 1920 portrait frame as a job fits it (two side by side,
+// within the fitting's budget). Prints for both the fitting's wall-clock and processor time,
+// the files' mean size and the HEIC's PSNR against the JPEG's pixels it was encoded from; then
+// the decoding alone, one picture after the other (OpenCV's for the JPEGs, libheif's for the
+// HEICs), as the part of the fitting that libheif's decoding takes. repeat runs both fittings
+// that many times, in alternating order, and prints the medians. The target: HEIC fitting /
+// JPEG fitting <= 1.5. Returns the program's exit status.
+int runHeicPhonePhotosBench(int repeat);
+
+// Encodes an 8-bit BGR picture as HEIC with libheif's x265 encoder at the given quality, at
+// x265's fastest preset. Throws std::runtime_error with libheif's message.
+void writeHeic(const std::filesystem::path& file, const cv::Mat& bgr, int quality);

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// What a file's first bytes say it holds, for the kinds that share a container with others.
+enum class FileContent {
+    // A HEIF still picture (HEIC, AVIF and the like): an ISO media file whose ftyp box names
+    // an image brand.
+    heifPicture,
+    // A video: an ISO media or QuickTime file that names no image brand (MP4, MOV, 3GP), a
+    // Matroska or WebM file, or an AVI file.
+    video,
+    other,
+};
+
+// How many first bytes contentOf reads: enough for an ftyp box with a dozen brands.
+inline constexpr std::size_t kContentSignatureBytes = 64;
+
+// Judges a file by its first bytes (fewer when the file is shorter).
+FileContent contentOf(const unsigned char* bytes, std::size_t size);
+
+// The first kContentSignatureBytes bytes of a regular file, fewer when it is shorter; nothing
+// when it is no regular file or cannot be read. Opens it without blocking, as canOpenToRead.
+std::vector<unsigned char> readFileStart(const std::string& path,
+                                         std::size_t bytes = kContentSignatureBytes);

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "pictures/picture_header.h"
+
+// HEIF pictures (HEIC, AVIF), read through libheif. Of a file only the primary image counts,
+// as libheif composes it (the tiles of a grid image put together) and turns it upright by the
+// file's own transformations (rotation, mirror, clean aperture). An EXIF orientation the file
+// also carries is never applied: it describes the picture as coded, before those
+// transformations.
+
+// The header of the HEIF file at path, read from its boxes without decoding: the primary
+// image's size as shown, format "heif", no orientation (libheif applies it) and the pixel
+// format it decodes to (8-bit colour, or 16-bit for more than 8 bits; with alpha or not).
+// Throws std::runtime_error with libheif's message when libheif cannot read it.
+PictureHeader readHeifHeader(const std::string& path);
+
+// The primary image of the HEIF file at path, upright, as an 8-bit BGR picture, BGRA with
+// alpha; samples of more than 8 bits scaled to 8 as 16-bit ones are (picture_decoding.h).
+// Throws std::runtime_error with libheif's message when it cannot be decoded.
+cv::Mat decodeHeifPicture(const std::string& path);
