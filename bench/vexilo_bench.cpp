@@ -50,9 +50,9 @@
 #include "big_folder.h"
 #include "effects_bench.h"
 #include "encoder_comparison.h"
+#include "frames/schedule.h"
 #include "job/job_driver.h"
 #include "process_figures.h"
-#include "video/schedule.h"
 
 extern char** environ;
 

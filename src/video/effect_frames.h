@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/frame_size.h"
-#include "video/effect_timeline.h"
+#include "frames/effect_timeline.h"
+#include "frames/yuv_planes.h"
 #include "video/yuv_converter.h"
-#include "video/yuv_planes.h"
 
 // Draws the frames of a video with effects (EffectTimeline) from the fitted pictures, held in
 // memory as yuv420p planes: each picture is read from its run's first frame file

@@ -12,10 +12,10 @@
 #include <system_error>
 
 #include "base/file_helpers.h"
+#include "frames/effect_timeline.h"
+#include "frames/frame_reader.h"
 #include "video/av_error.h"
 #include "video/effect_frames.h"
-#include "video/effect_timeline.h"
-#include "video/frame_reader.h"
 #include "video/video_check.h"
 #include "video/video_file_writer.h"
 

@@ -6,16 +6,9 @@
 
 #include <opencv2/core.hpp>
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 // The three planes of a yuv420p picture, 8 bits a sample: Y at full size, U and V at half
 // width and height. As views into a frame they share its buffers.
 using YuvPlanes = std::array<cv::Mat, 3>;
-
-// Views of the planes of a yuv420p frame, which must be writable to be drawn into.
-YuvPlanes planesOf(AVFrame& frame);
 
 // The planes copied into buffers of their own.
 YuvPlanes copyOf(const YuvPlanes& planes);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "video/frame_effects.h"
+#include "frames/frame_effects.h"
 
 // Frames blended at each change of picture: half a second at 25 frames per second, half of
 // them on each side of the change.
