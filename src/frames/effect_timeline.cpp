@@ -66,3 +66,16 @@ FrameLook EffectTimeline::look(long long k) const
     }
     return look;
 }
+
+bool EffectTimeline::startsPicture(long long k) const
+{
+    const FrameLook here = look(k);
+    if (here.next) {
+        return false;
+    }
+    if (k == 0) {
+        return true;
+    }
+    const FrameLook before = look(k - 1);
+    return before.next.has_value() || before.picture.run != here.picture.run;
+}

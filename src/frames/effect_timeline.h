@@ -48,6 +48,10 @@ public:
     // Frame k, from 0 to frameCount() - 1.
     FrameLook look(long long k) const;
 
+    // Whether frame k is the first to show its picture alone: the video's first frame, the first
+    // of a run after a cut, or the first after a blend.
+    bool startsPicture(long long k) const;
+
 private:
     PictureLook pictureAt(std::size_t run, long long indexInRun) const;
 

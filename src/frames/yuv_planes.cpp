@@ -107,6 +107,13 @@ void zoomPlane(const cv::Mat& source, double scale, cv::Mat& rowPass, cv::Mat& t
 
 }  // namespace
 
+YuvPlanes newPlanes(FrameSize size)
+{
+    return {cv::Mat(size.height, size.width, CV_8UC1),
+            cv::Mat(size.height / 2, size.width / 2, CV_8UC1),
+            cv::Mat(size.height / 2, size.width / 2, CV_8UC1)};
+}
+
 YuvPlanes copyOf(const YuvPlanes& planes)
 {
     return {planes[0].clone(), planes[1].clone(), planes[2].clone()};
@@ -131,4 +138,19 @@ void drawBlend(const YuvPlanes& a, const YuvPlanes& b, double amount, YuvPlanes&
     for (int p = 0; p < 3; ++p) {
         cv::addWeighted(a[p], 1.0 - amount, b[p], amount, 0.0, target[p]);
     }
+}
+
+double psnr(const YuvPlanes& a, const YuvPlanes& b)
+{
+    double squares = 0;
+    double samples = 0;
+    for (int p = 0; p < 3; ++p) {
+        const double norm = cv::norm(a[p], b[p], cv::NORM_L2);
+        squares += norm * norm;
+        samples += static_cast<double>(a[p].total());
+    }
+    if (squares == 0) {
+        return kIdenticalPsnr;
+    }
+    return std::min(kIdenticalPsnr, 10 * std::log10(255.0 * 255.0 * samples / squares));
 }

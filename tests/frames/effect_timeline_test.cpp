@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,45 @@ TEST(EffectTimeline, ASingleRunIsNeverBlendedAndAOneFrameRunDoesNotZoom)
     }
     EXPECT_EQ(EffectTimeline({1}, {.zoom = true}).look(0), plain(0, 1.0));
     EXPECT_THROW(EffectTimeline({25, 11}, {.crossfade = true}), std::invalid_argument);
+}
+
+// Each picture shown alone starts where it first shows alone: at its run's first frame after a
+// cut, after the blend with a crossfade.
+TEST(EffectTimeline, SaysWhereEachPictureStartsAlone)
+{
+    const std::vector<long long> runs = {25, 50, 25};
+    const struct {
+        FrameEffects effects;
+        std::vector<long long> starts;
+    } cases[] = {
+        {{}, {0, 25, 75}},
+        {{.zoom = true}, {0, 25, 75}},
+        {{.crossfade = true}, {0, 31, 81}},
+        {{.crossfade = true, .zoom = true}, {0, 31, 81}},
+    };
+    for (const auto& [effects, starts] : cases) {
+        const EffectTimeline timeline(runs, effects);
+        std::vector<long long> found;
+        for (long long k = 0; k < timeline.frameCount(); ++k) {
+            if (timeline.startsPicture(k)) {
+                found.push_back(k);
+            }
+        }
+        EXPECT_EQ(found, starts) << "crossfade " << effects.crossfade << ", zoom " << effects.zoom;
+    }
+}
+
+// The PSNR of planes against planes: equal ones at the cap, and the mean squared error over all
+// their samples alike.
+TEST(YuvPlanes, PsnrOverTheSamplesOfAllThreePlanes)
+{
+    const YuvPlanes a = {cv::Mat(4, 4, CV_8UC1, cv::Scalar(100)),
+                         cv::Mat(2, 2, CV_8UC1, cv::Scalar(100)),
+                         cv::Mat(2, 2, CV_8UC1, cv::Scalar(100))};
+    YuvPlanes b = copyOf(a);
+    EXPECT_EQ(psnr(a, b), kIdenticalPsnr);
+    b[1].setTo(106);  // 4 of 24 samples off by 6: a mean squared error of 6
+    EXPECT_NEAR(psnr(a, b), 10 * std::log10(255.0 * 255.0 / 6), 1e-9);
 }
 
 // Drawn, dots around the centre move outwards smoothly, each frame where its scale puts it,
