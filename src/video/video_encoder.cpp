@@ -51,7 +51,7 @@ EncoderSettings forBlendedFrames(EncoderSettings slides)
 {
     slides.preset = "veryfast";
     slides.tune = "psnr";
-    slides.crf = "18";
+    slides.crf = "20";
     slides.bFrames = 3;
     slides.blendQuantiserOffset = -5;
     return slides;

@@ -47,7 +47,7 @@ struct EncoderSettings {
 // predict a blend from the frames on both sides and a zoom's sub-pixel motion from two pictures;
 // a picture held still is coded as skips without any marking, and the encoding starts a key
 // frame where each picture starts to show alone (video/encoding):
-// - blended frames, a few at each change of picture: CRF 18, the blends 5 quantiser steps finer,
+// - blended frames, a few at each change of picture: CRF 20, the blends 5 quantiser steps finer,
 //   as they are the frames hardest to predict;
 // - zoomed frames, every one of them moving by fractions of a pixel: CRF 18.
 EncoderSettings forBlendedFrames(EncoderSettings slides);
