@@ -9,6 +9,9 @@
 inline constexpr int kTemplateWidth = 1080;
 inline constexpr int kTemplateHeight = 1920;
 
+// The main message the job writes once the frame files are written, and again at its end.
+inline const std::string kFrameFilesDone = "生成完成~";
+
 // The pictures a benchmark job fits.
 enum class BenchPictures {
     assorted,     // ten photograph-like JPEGs of 0.25 to 24 megapixels, assorted shapes

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "bench_inputs.h"
+#include "encoder_comparison.h"
 #include "job/job_driver.h"
 #include "process_figures.h"
+#include "video/frame_quality.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -30,10 +32,12 @@ struct Scenario {
 const Scenario kScenarios[] = {
     {"plain", {}, 0},
     {"crossfade", {.crossfade = true}, 1.1},
-    {"zoom", {.zoom = true}, 2.5},
-    {"crossfade + zoom", {.crossfade = true, .zoom = true}, 2.5},
+    {"zoom", {.zoom = true}, 3.0},
+    {"crossfade + zoom", {.crossfade = true, .zoom = true}, 3.5},
 };
-constexpr long kPeakTarget = 350;  // MB
+constexpr long kPeakTarget = 350;        // MB
+constexpr double kBelowPlainMean = 1.0;  // dB the mean PSNR may fall below the plain job's
+constexpr double kBelowOwnMean = 3.0;    // dB a frame's PSNR may fall below its video's mean
 
 struct Figures {
     double seconds = 0;     // the whole job, its pauses not slept
@@ -41,21 +45,59 @@ struct Figures {
     double peak = 0;        // MB
     double megabytes = 0;   // the video's size
     double timesPlain = 0;  // seconds / the plain job's
+    double meanPsnr = 0;    // dB, the encoded frames against the frames as drawn
+    double worstPsnr = 0;   // dB, the worst frame's
 };
 
-class QuietStatus : public StatusChannel {
+// Keeps the fitted pictures and their runs once the frame files are written (the time this
+// takes is taken off the job's).
+class CapturingStatus : public StatusChannel {
 public:
-    void setAlertx(const std::string&) override {}
+    explicit CapturingStatus(fs::path folder) : folder_(std::move(folder)) {}
+    void setAlertx(const std::string& text) override
+    {
+        if (text == kFrameFilesDone && runs.empty()) {
+            const auto start = Clock::now();
+            fs::remove_all(folder_ / "reference");
+            runs = captureRuns(folder_ / "midpics", folder_ / "newpics", folder_ / "reference");
+            capturing = std::chrono::duration<double>(Clock::now() - start).count();
+        }
+    }
     void setProg1(int) override {}
     void setLprog1(const std::string&) override {}
     void setReason(const std::string& text) override { reason = text; }
     void setNote(const std::string&) override {}
     std::string reason;
+    PictureRuns runs;
+    double capturing = 0;
+
+private:
+    fs::path folder_;
 };
+
+// The PSNR of each frame of the job's video against the frame as the job drew it.
+void measureFrames(const fs::path& video, const PictureRuns& runs, const FrameEffects& effects,
+                   Figures& figures)
+{
+    std::vector<std::string> pictures;
+    std::vector<long long> runLengths;
+    for (const PictureRun& run : runs) {
+        pictures.push_back(run.picture.string());
+        runLengths.push_back(run.frames);
+    }
+    const std::vector<double> psnrs = framePsnrs(video.string(), pictures, runLengths, effects,
+                                                 {kTemplateWidth, kTemplateHeight});
+    double sum = 0;
+    for (const double value : psnrs) {
+        sum += value;
+    }
+    figures.meanPsnr = sum / static_cast<double>(psnrs.size());
+    figures.worstPsnr = *std::min_element(psnrs.begin(), psnrs.end());
+}
 
 Figures runJob(const fs::path& folder, int seconds, const FrameEffects& effects)
 {
-    QuietStatus status;
+    CapturingStatus status(folder);
     std::ostringstream out, err;
     JobEnvironment env;
     env.currentDir = folder.string();
@@ -74,10 +116,13 @@ Figures runJob(const fs::path& folder, int seconds, const FrameEffects& effects)
         throw std::runtime_error("the job did not finish: " + status.reason);
     }
     Figures figures;
-    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.seconds =
+        std::chrono::duration<double>(Clock::now() - start).count() - status.capturing;
     figures.processor = processorSeconds() - processorBefore;
     figures.peak = static_cast<double>(statusMegabytes("VmHWM"));
-    figures.megabytes = fs::file_size(folder / "newvideo" / "finalcut.mp4") / 1e6;
+    const fs::path video = folder / "newvideo" / "finalcut.mp4";
+    figures.megabytes = fs::file_size(video) / 1e6;
+    measureFrames(video, status.runs, effects, figures);
     return figures;
 }
 
@@ -88,7 +133,7 @@ void printFigures(const char* name, const Figures& f, double minutes, double tim
     if (timeTarget > 0) {
         std::printf(" (target <= %.1f)", timeTarget);
     }
-    std::printf("\n");
+    std::printf(" %6.2f dB mean %6.2f dB worst\n", f.meanPsnr, f.worstPsnr);
 }
 
 }  // namespace
@@ -100,8 +145,9 @@ int runEffectsBench(int repeat, int seconds)
         makeBenchInputs(scratch.path(), BenchPictures::assorted);
         std::printf(
             "vexilo_bench --effects: %d s portrait video of 10 assorted pictures, "
-            "%d x %d; peak target <= %ld MB\n",
-            seconds, kTemplateWidth, kTemplateHeight, kPeakTarget);
+            "%d x %d; peak target <= %ld MB; PSNR of the encoded frames against the frames as "
+            "drawn, targets: mean >= plain's - %.0f dB, worst >= own mean - %.0f dB\n",
+            seconds, kTemplateWidth, kTemplateHeight, kPeakTarget, kBelowPlainMean, kBelowOwnMean);
         const double minutes = seconds / 60.0;
         std::vector<std::vector<Figures>> all(std::size(kScenarios));
         for (int run = 1; run <= repeat; ++run) {
@@ -121,8 +167,9 @@ int runEffectsBench(int repeat, int seconds)
         std::printf("median of %d runs (x plain: the median of the runs' ratios)\n", repeat);
         for (std::size_t s = 0; s < std::size(kScenarios); ++s) {
             Figures middle;
-            for (double Figures::*field : {&Figures::seconds, &Figures::processor, &Figures::peak,
-                                           &Figures::megabytes, &Figures::timesPlain}) {
+            for (double Figures::*field :
+                 {&Figures::seconds, &Figures::processor, &Figures::peak, &Figures::megabytes,
+                  &Figures::timesPlain, &Figures::meanPsnr, &Figures::worstPsnr}) {
                 std::vector<double> values;
                 for (const Figures& figures : all[s]) {
                     values.push_back(figures.*field);

@@ -51,10 +51,10 @@
 #include "big_folder.h"
 #include "effects_bench.h"
 #include "encoder_comparison.h"
+#include "frames/schedule.h"
 #include "heic_phone_photos.h"
 #include "job/job_driver.h"
 #include "process_figures.h"
-#include "video/schedule.h"
 
 extern char** environ;
 
@@ -75,7 +75,7 @@ const std::string kSetUp = "设置完成~";
 const std::string kFitting = "图片处理~";
 const std::string kFitted = "处理完成~";
 const std::string kWritingFrameFiles = "源文件生成~";
-const std::string kDone = "生成完成~";  // after the frame files, and again at the job's end
+const std::string& kDone = kFrameFilesDone;
 const std::string kEncoding = "生成视频，耐心等待~";
 
 // Notes when each main message is written. Once the frame files are written (the first

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // How sharp the slow zoom's last frame is, drawn as the job draws it (the fitted picture scaled
-// up bicubically, video/yuv_planes), set against the same frame drawn from the picture fitted
+// up bicubically, frames/yuv_planes), set against the same frame drawn from the picture fitted
 // twice as large (scaled down, with and without a pre-filter against aliasing) and against a
 // reference made from the photograph alone (area-averaged straight to the zoomed size).
 //
@@ -19,8 +19,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "video/effect_timeline.h"
-#include "video/yuv_planes.h"
+#include "frames/effect_timeline.h"
+#include "frames/yuv_planes.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #pragma once
 
+#include "frames/frame_effects.h"
 #include "soundtrack/music_effects.h"
-#include "video/frame_effects.h"
 
 // The effects a job's user turns on, as the window offers them.
 struct ChosenEffects {

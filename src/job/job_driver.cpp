@@ -11,13 +11,13 @@
 #include "base/file_helpers.h"
 #include "base/work_folders.h"
 #include "base/working_folder_lock.h"
+#include "frames/frame_files.h"
+#include "frames/schedule.h"
 #include "pictures/fitting_folder.h"
 #include "pictures/template_size.h"
 #include "soundtrack/soundtrack.h"
+#include "storage/kept_video.h"
 #include "video/encoding.h"
-#include "video/frame_files.h"
-#include "video/kept_video.h"
-#include "video/schedule.h"
 #include "video/video_check.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "frames/frame_effects.h"
 #include "soundtrack/music_effects.h"
-#include "video/frame_effects.h"
 
 // The inputs of one job, copied from the window at the start click: the four of every job,
 // then the effects the user turned on.

@@ -6,21 +6,11 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "base/work_folders.h"
-
-EffectFrames::EffectFrames(std::string newpicsdir, const std::vector<long long>& runLengths,
-                           FrameSize videoSize)
-    : newpicsdir_(std::move(newpicsdir)), converter_(videoSize)
+EffectFrames::EffectFrames(std::vector<std::string> pictures, FrameSize videoSize)
+    : pictureFiles_(std::move(pictures)), converter_(videoSize)
 {
-    long long next = 1;
-    for (const long long length : runLengths) {
-        firstFrames_.push_back(next);
-        next += length;
-    }
     for (YuvPlanes& planes : scratch_) {
-        planes = {cv::Mat(videoSize.height, videoSize.width, CV_8UC1),
-                  cv::Mat(videoSize.height / 2, videoSize.width / 2, CV_8UC1),
-                  cv::Mat(videoSize.height / 2, videoSize.width / 2, CV_8UC1)};
+        planes = newPlanes(videoSize);
     }
 }
 
@@ -31,7 +21,7 @@ const YuvPlanes& EffectFrames::picture(std::size_t run)
     }
     // The video moves forward: pictures of runs before the one before are done with.
     std::erase_if(pictures_, [run](const auto& held) { return held.first + 1 < run; });
-    const std::string path = framePath(newpicsdir_, firstFrames_.at(run));
+    const std::string& path = pictureFiles_.at(run);
     const cv::Mat fitted = cv::imread(path, cv::IMREAD_COLOR);
     if (fitted.empty()) {
         throw std::runtime_error("cannot read the frame file " + path);

@@ -8,18 +8,17 @@
 #include <vector>
 
 #include "base/frame_size.h"
-#include "video/effect_timeline.h"
+#include "frames/effect_timeline.h"
+#include "frames/yuv_planes.h"
 #include "video/yuv_converter.h"
-#include "video/yuv_planes.h"
 
 // Draws the frames of a video with effects (EffectTimeline) from the fitted pictures, held in
-// memory as yuv420p planes: each picture is read from its run's first frame file
-// (newpicsdir/<k>.png) and converted once, and only the pictures of the runs at hand are
-// kept (two while a crossfade joins them).
+// memory as yuv420p planes: the picture of each run is read from its file (pictures, one per
+// run, as the frame files the job writes) and converted once, as the plain video's frames are,
+// and only the pictures of the runs at hand are kept (two while a crossfade joins them).
 class EffectFrames {
 public:
-    EffectFrames(std::string newpicsdir, const std::vector<long long>& runLengths,
-                 FrameSize videoSize);
+    EffectFrames(std::vector<std::string> pictures, FrameSize videoSize);
 
     // Draws what look shows into target, a frame of the video's size. Throws naming the frame
     // file when a picture cannot be read.
@@ -29,8 +28,7 @@ private:
     const YuvPlanes& picture(std::size_t run);
     void drawPicture(const PictureLook& look, YuvPlanes& target);
 
-    std::string newpicsdir_;
-    std::vector<long long> firstFrames_;  // each run's first frame number, from 1
+    std::vector<std::string> pictureFiles_;
     YuvConverter converter_;
     std::map<std::size_t, YuvPlanes> pictures_;
     YuvPlanes scratch_[2];

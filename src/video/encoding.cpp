@@ -12,10 +12,11 @@
 #include <system_error>
 
 #include "base/file_helpers.h"
+#include "base/work_folders.h"
+#include "frames/effect_timeline.h"
+#include "frames/frame_reader.h"
 #include "video/av_error.h"
 #include "video/effect_frames.h"
-#include "video/effect_timeline.h"
-#include "video/frame_reader.h"
 #include "video/video_check.h"
 #include "video/video_file_writer.h"
 
@@ -120,28 +121,38 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
         return;
     }
     std::vector<long long> runLengths;
+    std::vector<std::string> pictures;  // each run's first frame file
+    long long firstFrame = 1;
     for (const FrameRun& run : frames) {
+        pictures.push_back(framePath(newpicsdir, firstFrame));
         runLengths.push_back(run.frames);
+        firstFrame += run.frames;
     }
     const EffectTimeline timeline(runLengths, effects);
-    encodeFrames(videopath, timeline.frameCount(), framesPerSecond, frameSize, env,
-                 effects.zoom ? forZoomedFrames(settings) : forBlendedFrames(settings),
+    const EncoderSettings effectSettings =
+        effects.zoom ? forZoomedFrames(settings) : forBlendedFrames(settings);
+    encodeFrames(videopath, timeline.frameCount(), framesPerSecond, frameSize, env, effectSettings,
                  [&](VideoFileWriter& writer) {
-                     EffectFrames pictures(newpicsdir, runLengths, evenFrameSize(*frameSize));
+                     EffectFrames drawing(pictures, evenFrameSize(*frameSize));
                      EncodingProgress progress(status, timeline.frameCount(), clock);
                      std::optional<FrameLook> previous;
                      for (long long k = 0; k < timeline.frameCount(); ++k) {
                          const FrameLook look = timeline.look(k);
                          throwIfStopped(env.stop);
                          // A frame that looks as the one before (a picture held still) is not drawn
-                         // and converted again.
+                         // and converted again. Each picture shown alone starts with a key frame,
+                         // coded afresh rather than from the blend or the picture before; blended
+                         // frames are coded finer, as the settings say.
                          if (look == previous) {
                              writer.writeAgain();
                          } else {
-                             writer.write([&](AVFrame& frame) {
-                                 YuvPlanes planes = planesOf(frame);
-                                 pictures.draw(look, planes);
-                             });
+                             writer.write(
+                                 [&](AVFrame& frame) {
+                                     YuvPlanes planes = planesOf(frame);
+                                     drawing.draw(look, planes);
+                                 },
+                                 timeline.startsPicture(k),
+                                 look.next ? effectSettings.blendQuantiserOffset : 0);
                          }
                          previous = look;
                          progress.framesDone(k + 1);

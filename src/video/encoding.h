@@ -8,9 +8,9 @@
 #include "base/frame_size.h"
 #include "base/job_environment.h"
 #include "base/status_channel.h"
+#include "frames/frame_effects.h"
+#include "frames/schedule.h"
 #include "video/encoding_progress.h"
-#include "video/frame_effects.h"
-#include "video/schedule.h"
 #include "video/video_encoder.h"
 
 // Encodes frames 1 to frameCount, read from newpicsdir/<k>.png in numeric order, into videopath:

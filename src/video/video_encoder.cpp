@@ -49,18 +49,20 @@ int encoderThreads()
 
 EncoderSettings forBlendedFrames(EncoderSettings slides)
 {
-    slides.preset = "ultrafast";
-    slides.tune = "film";
-    slides.crf = "22";
-    slides.repeatsAsSkips = true;
+    slides.preset = "veryfast";
+    slides.tune = "psnr";
+    slides.crf = "20";
+    slides.bFrames = 3;
+    slides.blendQuantiserOffset = -5;
     return slides;
 }
 
 EncoderSettings forZoomedFrames(EncoderSettings slides)
 {
-    slides.preset = "superfast";
-    slides.tune = "film";
-    slides.crf = "24";
+    slides.preset = "veryfast";
+    slides.tune = "psnr";
+    slides.crf = "18";
+    slides.bFrames = 3;
     return slides;
 }
 
@@ -128,10 +130,10 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
         setOption(options, "crf", settings.crf);
         setOption(options, "profile", "high");
         setOption(options, "rc-lookahead", std::to_string(settings.lookaheadFrames));
-        if (settings.repeatsAsSkips) {
-            setOption(options, "aq-mode", "1");
-        }
         c.max_b_frames = settings.bFrames;
+        if (settings.blendQuantiserOffset != 0) {
+            setOption(options, "aq-mode", "1");  // libx264 applies regions of interest only with it
+        }
     }
     const int opened = avcodec_open2(&c, codec, &options);
     const AVDictionaryEntry* ignored = av_dict_get(options, "", nullptr, AV_DICT_IGNORE_SUFFIX);

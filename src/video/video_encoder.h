@@ -33,23 +33,23 @@ struct EncoderSettings {
     int bFrames = 0;
     int lookaheadFrames = 5;
     int threads = encoderThreads();
-    // Whether a frame written again is coded at the coarsest quantiser offset, so that libx264
-    // codes it as skipped blocks rather than refining the picture once more (this needs its
-    // adaptive quantisation, which is then turned on).
-    bool repeatsAsSkips = false;
+    // The quantiser offset (from -51 to 51; 0 for none) of the frames that blend two pictures,
+    // whole-frame regions of interest; when not 0, libx264's adaptive quantisation is on.
+    int blendQuantiserOffset = 0;
     // When the encoder above is missing from FFmpeg's libraries: MPEG-4 Part 2 (FFmpeg's own
     // mpeg4 encoder) at this fixed quantiser.
     int fallbackQuantiser = 3;
 };
 
-// The settings for frames that change from one to the next, from those for slides; with the
-// slides' settings a crossfade would take about twice as long as a plain job and a zoom some
-// five times. Chosen with bench/vexilo_bench --effects:
-// - blended frames, a few at each change of picture: libx264's ultrafast preset, tuned for
-//   film, at CRF 22, as fast as the plain job, the frames between the blends coded as skips;
-// - zoomed frames, every one of them moving by fractions of a pixel: the superfast preset,
-//   whose sub-pixel motion search the ultrafast one lacks, tuned for film, at CRF 24, about
-//   half the ultrafast preset's size at the same PSNR.
+// The settings for frames that change from one to the next, from those for slides, chosen with
+// bench/vexilo_bench --effects (which measures each frame against the frame as drawn). Both use
+// libx264's veryfast preset tuned for PSNR (no psychovisual trade-offs) with 3 B-frames, which
+// predict a blend from the frames on both sides and a zoom's sub-pixel motion from two pictures;
+// a picture held still is coded as skips without any marking, and the encoding starts a key
+// frame where each picture starts to show alone (video/encoding):
+// - blended frames, a few at each change of picture: CRF 20, the blends 5 quantiser steps finer,
+//   as they are the frames hardest to predict;
+// - zoomed frames, every one of them moving by fractions of a pixel: CRF 18.
 EncoderSettings forBlendedFrames(EncoderSettings slides);
 EncoderSettings forZoomedFrames(EncoderSettings slides);
 

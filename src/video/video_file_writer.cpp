@@ -7,8 +7,7 @@
 
 VideoFileWriter::VideoFileWriter(const std::string& path, FrameSize frameSize, int framesPerSecond,
                                  const EncoderSettings& settings)
-    : repeatsAsSkips_(settings.repeatsAsSkips),
-      container_(path),
+    : container_(path),
       encoder_(evenFrameSize(frameSize), framesPerSecond, settings, container_.wantsGlobalHeader()),
       converter_(evenFrameSize(frameSize))
 {
@@ -17,17 +16,30 @@ VideoFileWriter::VideoFileWriter(const std::string& path, FrameSize frameSize, i
 
 void VideoFileWriter::write(const cv::Mat& picture)
 {
-    AVFrame& frame = converter_.convert(picture);
-    markRepeat(frame, false);
-    encode(&frame);
+    encode(&converter_.convert(picture));
 }
 
-void VideoFileWriter::write(const std::function<void(AVFrame&)>& draw)
+void VideoFileWriter::write(const std::function<void(AVFrame&)>& draw, bool keyFrame,
+                            int quantiserOffset)
 {
     AVFrame& frame = converter_.writableFrame();
     draw(frame);
-    markRepeat(frame, false);
-    encode(&frame);
+    av_frame_remove_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST);
+    if (quantiserOffset != 0) {
+        // One region, the whole frame.
+        AVFrameSideData* data = av_frame_new_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST,
+                                                       sizeof(AVRegionOfInterest));
+        if (!data) {
+            throw std::bad_alloc();
+        }
+        auto* region = reinterpret_cast<AVRegionOfInterest*>(data->data);
+        *region = {};
+        region->self_size = sizeof(AVRegionOfInterest);
+        region->right = frame.width;
+        region->bottom = frame.height;
+        region->qoffset = {quantiserOffset, 51};
+    }
+    encode(&frame, keyFrame);
 }
 
 void VideoFileWriter::writeAgain()
@@ -35,38 +47,15 @@ void VideoFileWriter::writeAgain()
     if (framesWritten_ == 0) {
         throw std::logic_error("no frame was written before to write again");
     }
-    markRepeat(converter_.frame(), true);
     encode(&converter_.frame());
 }
 
-void VideoFileWriter::markRepeat(AVFrame& frame, bool repeat)
-{
-    if (!repeatsAsSkips_) {
-        return;
-    }
-    av_frame_remove_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST);
-    if (!repeat) {
-        return;
-    }
-    // One region, the whole frame, at the coarsest offset.
-    AVFrameSideData* data = av_frame_new_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST,
-                                                   sizeof(AVRegionOfInterest));
-    if (!data) {
-        throw std::bad_alloc();
-    }
-    auto* region = reinterpret_cast<AVRegionOfInterest*>(data->data);
-    *region = {};
-    region->self_size = sizeof(AVRegionOfInterest);
-    region->right = frame.width;
-    region->bottom = frame.height;
-    region->qoffset = {1, 1};
-}
-
-void VideoFileWriter::encode(AVFrame* frame)
+void VideoFileWriter::encode(AVFrame* frame, bool keyFrame)
 {
     const AVRational timeBase = encoder_.context().time_base;
     if (frame) {
         frame->pts = framesWritten_;
+        frame->pict_type = keyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     }
     encoder_.encode(frame, [&](AVPacket& packet) { container_.write(packet, timeBase); });
     if (frame) {

@@ -29,8 +29,10 @@ public:
     // Writes picture as the next frame.
     void write(const cv::Mat& picture);
     // Writes as the next frame what draw draws into the writer's yuv420p frame of the video's
-    // size, which holds the frame written before.
-    void write(const std::function<void(AVFrame&)>& draw);
+    // size, which holds the frame written before; as a key frame, which starts a new closed
+    // group of pictures, when keyFrame; quantiserOffset as EncoderSettings::blendQuantiserOffset.
+    void write(const std::function<void(AVFrame&)>& draw, bool keyFrame = false,
+               int quantiserOffset = 0);
     // Writes the picture written last again, without converting it again.
     void writeAgain();
     long long framesWritten() const { return framesWritten_; }
@@ -39,11 +41,8 @@ public:
     void finish();
 
 private:
-    void encode(AVFrame* frame);
+    void encode(AVFrame* frame, bool keyFrame = false);
 
-    void markRepeat(AVFrame& frame, bool repeat);
-
-    bool repeatsAsSkips_ = false;
     OutputContainer container_;
     VideoEncoder encoder_;
     YuvConverter converter_;

@@ -68,3 +68,14 @@ AVFrame& YuvConverter::writableFrame()
     checkAv(av_frame_make_writable(frame_.get()), "cannot make a frame");
     return *frame_;
 }
+
+YuvPlanes planesOf(AVFrame& frame)
+{
+    YuvPlanes planes;
+    for (int p = 0; p < 3; ++p) {
+        const int shift = p == 0 ? 0 : 1;
+        planes[p] = cv::Mat((frame.height + shift) >> shift, (frame.width + shift) >> shift,
+                            CV_8UC1, frame.data[p], static_cast<std::size_t>(frame.linesize[p]));
+    }
+    return planes;
+}

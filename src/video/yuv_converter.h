@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "base/frame_size.h"
+#include "frames/yuv_planes.h"
 #include "video/av_deleters.h"
 
 struct SwsContext;
@@ -46,3 +47,6 @@ private:
 // The size of the video for frames of frameSize: each side rounded down to an even number,
 // at least 2.
 FrameSize evenFrameSize(FrameSize frameSize);
+
+// Views of the planes of a yuv420p frame, which must be writable to be drawn into.
+YuvPlanes planesOf(AVFrame& frame);

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file includes a header from a folder above its own:
-#   app > job > soundtrack > pictures, video > base
-# pictures and video stand side by side and share only base.
+#   app > job > soundtrack > video > frames > storage, pictures > base
+# storage and pictures stand side by side and share only base.
 # Usage: include_layers_test.sh SOURCE-ROOT
 set -euo pipefail
 src="${1:?usage: include_layers_test.sh SOURCE-ROOT}"
 
-declare -A level=([base]=0 [pictures]=1 [video]=1 [soundtrack]=2 [job]=3 [app]=4)
+declare -A level=([base]=0 [pictures]=1 [storage]=1 [frames]=2 [video]=3 [soundtrack]=4 [job]=5 [app]=6)
 
 faults=0
 checked=0

@@ -11,12 +11,12 @@
 
 #include "base/cancellation.h"
 #include "base/file_helpers.h"
+#include "frames/frame_reader.h"
 #include "pictures/fitting.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 #include "support/video_facts.h"
 #include "video/encoding.h"
-#include "video/frame_reader.h"
 #include "video/video_check.h"
 #include "video/video_file_writer.h"
 

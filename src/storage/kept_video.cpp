@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/kept_video.h"
+#include "storage/kept_video.h"
 
 #include <ctime>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "base/work_folders.h"
-#include "video/disk_space.h"
+#include "storage/disk_space.h"
 
 namespace fs = std::filesystem;
 

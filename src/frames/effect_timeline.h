@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "video/frame_effects.h"
+#include "frames/frame_effects.h"
 
 // Frames blended at each change of picture: half a second at 25 frames per second, half of
 // them on each side of the change.
@@ -47,6 +47,10 @@ public:
 
     // Frame k, from 0 to frameCount() - 1.
     FrameLook look(long long k) const;
+
+    // Whether frame k is the first to show its picture alone: the video's first frame, the first
+    // of a run after a cut, or the first after a blend.
+    bool startsPicture(long long k) const;
 
 private:
     PictureLook pictureAt(std::size_t run, long long indexInRun) const;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/frame_files.h"
+#include "frames/frame_files.h"
 
 #include <unistd.h>
 
@@ -13,7 +13,7 @@
 
 #include "base/cancellation.h"
 #include "base/work_folders.h"
-#include "video/disk_space.h"
+#include "storage/disk_space.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/schedule.h"
+#include "frames/schedule.h"
 
 #include <cstdint>
 #include <stdexcept>

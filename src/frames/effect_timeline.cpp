@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/effect_timeline.h"
+#include "frames/effect_timeline.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr long long kHalfFade = kCrossfadeFrames / 2;
+// The blended frames before a change of picture, and as many after it.
+constexpr long long kFramesEachSide = kCrossfadeFrames / 2;
 
 }  // namespace
 
@@ -50,17 +51,31 @@ FrameLook EffectTimeline::look(long long k) const
         return look;
     }
     // The change of picture nearest to k: the end of this run, or its start.
-    const bool nearEnd = index >= runLengths_[run] - kHalfFade && run + 1 < runLengths_.size();
-    const bool nearStart = index < kHalfFade && run > 0;
+    const bool nearEnd =
+        index >= runLengths_[run] - kFramesEachSide && run + 1 < runLengths_.size();
+    const bool nearStart = index < kFramesEachSide && run > 0;
     if (nearEnd) {
-        const long long j = index - (runLengths_[run] - kHalfFade);
+        const long long j = index - (runLengths_[run] - kFramesEachSide);
         look.next = pictureAt(run + 1, 0);
         look.amount = (static_cast<double>(j) + 0.5) / kCrossfadeFrames;
     } else if (nearStart) {
-        const long long j = kHalfFade + index;
+        const long long j = kFramesEachSide + index;
         look.next = look.picture;
         look.picture = pictureAt(run - 1, runLengths_[run - 1] - 1);
         look.amount = (static_cast<double>(j) + 0.5) / kCrossfadeFrames;
     }
     return look;
+}
+
+bool EffectTimeline::startsPicture(long long k) const
+{
+    const FrameLook here = look(k);
+    if (here.next) {
+        return false;
+    }
+    if (k == 0) {
+        return true;
+    }
+    const FrameLook before = look(k - 1);
+    return before.next.has_value() || before.picture.run != here.picture.run;
 }

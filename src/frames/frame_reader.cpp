@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/frame_reader.h"
+#include "frames/frame_reader.h"
 
 #include <sys/stat.h>
 

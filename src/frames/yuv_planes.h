@@ -6,19 +6,22 @@
 
 #include <opencv2/core.hpp>
 
-extern "C" {
-#include <libavutil/frame.h>
-}
+#include "base/frame_size.h"
 
 // The three planes of a yuv420p picture, 8 bits a sample: Y at full size, U and V at half
 // width and height. As views into a frame they share its buffers.
 using YuvPlanes = std::array<cv::Mat, 3>;
 
-// Views of the planes of a yuv420p frame, which must be writable to be drawn into.
-YuvPlanes planesOf(AVFrame& frame);
+// New planes of a picture of size (even width and height), their samples not set.
+YuvPlanes newPlanes(FrameSize size);
 
 // The planes copied into buffers of their own.
 YuvPlanes copyOf(const YuvPlanes& planes);
+
+// The PSNR of b against a (of the same size) in dB, over the samples of all three planes alike,
+// as FFmpeg's psnr filter averages them; kIdenticalPsnr when they are equal.
+inline constexpr double kIdenticalPsnr = 100.0;
+double psnr(const YuvPlanes& a, const YuvPlanes& b);
 
 // Draws source scaled by scale (1 or more) about the picture's centre into target, of the same
 // size: each plane's sample at (x, y) is the source's at c + (x - c) / scale, c the plane's

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/kept_video.h"
+#include "storage/kept_video.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/yuv_planes.h"
+#include "frames/yuv_planes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 namespace {
 
 constexpr int kTaps = 4;
-constexpr int kWeightBits = 12;  // the weights' fixed point
-constexpr int kHalfBits = 4;     // the first pass keeps this much of its fraction
+constexpr int kWeightBits = 12;   // the weights' fixed point
+constexpr int kFractionBits = 4;  // the rows' pass keeps this much of its fraction
 
 // The bicubic taps (Keys' kernel, a = -0.5) that sample a line of `size` samples at
 // c + (x - c) / scale for each x, c the line's centre: the samples they read, the edges
@@ -22,6 +22,10 @@ struct Taps {
     std::vector<int> weight;  // kTaps per x
 };
 
+// Keys' cubic convolution kernel with a = -0.5: the weight of a sample at distance d from the
+// point sampled. It is 1 at 0 and 0 at every other whole distance, so whole positions give the
+// samples themselves, and it reaches two samples each way (four taps); with a = -0.5 it follows
+// a smooth picture to third order, sharper than a B-spline and without its blur.
 double keys(double d)
 {
     d = std::abs(d);
@@ -57,18 +61,18 @@ Taps tapsFor(int size, double scale)
     return taps;
 }
 
-// One plane scaled about its centre: across each row first, into half (samples with kHalfBits
-// of fraction kept), then down each column. Rows are shared among OpenCV's threads.
-void zoomPlane(const cv::Mat& source, double scale, cv::Mat& half, cv::Mat& target)
+// One plane scaled about its centre: across each row first, into rowPass (samples with
+// kFractionBits of fraction kept), then down each column. Rows are shared among OpenCV's threads.
+void zoomPlane(const cv::Mat& source, double scale, cv::Mat& rowPass, cv::Mat& target)
 {
     const Taps across = tapsFor(source.cols, scale);
     const Taps down = tapsFor(source.rows, scale);
-    half.create(source.rows, source.cols, CV_16SC1);
-    constexpr int shiftAcross = kWeightBits - kHalfBits;
+    rowPass.create(source.rows, source.cols, CV_16SC1);
+    constexpr int shiftAcross = kWeightBits - kFractionBits;
     cv::parallel_for_(cv::Range(0, source.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const unsigned char* in = source.ptr<unsigned char>(y);
-            short* out = half.ptr<short>(y);
+            short* out = rowPass.ptr<short>(y);
             for (int x = 0; x < source.cols; ++x) {
                 const int* index = &across.index[static_cast<std::size_t>(x) * kTaps];
                 const int* weight = &across.weight[static_cast<std::size_t>(x) * kTaps];
@@ -78,7 +82,7 @@ void zoomPlane(const cv::Mat& source, double scale, cv::Mat& half, cv::Mat& targ
             }
         }
     });
-    constexpr int shiftDown = kWeightBits + kHalfBits;
+    constexpr int shiftDown = kWeightBits + kFractionBits;
     cv::parallel_for_(cv::Range(0, target.rows), [&](const cv::Range& rows) {
         std::vector<int> sums(static_cast<std::size_t>(target.cols));
         for (int y = rows.start; y < rows.end; ++y) {
@@ -86,7 +90,7 @@ void zoomPlane(const cv::Mat& source, double scale, cv::Mat& half, cv::Mat& targ
             const int* weight = &down.weight[static_cast<std::size_t>(y) * kTaps];
             std::fill(sums.begin(), sums.end(), 1 << (shiftDown - 1));
             for (int k = 0; k < kTaps; ++k) {
-                const short* in = half.ptr<short>(index[k]);
+                const short* in = rowPass.ptr<short>(index[k]);
                 const int w = weight[k];
                 for (int x = 0; x < target.cols; ++x) {
                     sums[static_cast<std::size_t>(x)] += in[x] * w;
@@ -103,15 +107,11 @@ void zoomPlane(const cv::Mat& source, double scale, cv::Mat& half, cv::Mat& targ
 
 }  // namespace
 
-YuvPlanes planesOf(AVFrame& frame)
+YuvPlanes newPlanes(FrameSize size)
 {
-    YuvPlanes planes;
-    for (int p = 0; p < 3; ++p) {
-        const int shift = p == 0 ? 0 : 1;
-        planes[p] = cv::Mat((frame.height + shift) >> shift, (frame.width + shift) >> shift,
-                            CV_8UC1, frame.data[p], static_cast<std::size_t>(frame.linesize[p]));
-    }
-    return planes;
+    return {cv::Mat(size.height, size.width, CV_8UC1),
+            cv::Mat(size.height / 2, size.width / 2, CV_8UC1),
+            cv::Mat(size.height / 2, size.width / 2, CV_8UC1)};
 }
 
 YuvPlanes copyOf(const YuvPlanes& planes)
@@ -123,12 +123,12 @@ void drawZoomed(const YuvPlanes& source, double scale, YuvPlanes& target)
 {
     // The rows' pass of each plane, kept from frame to frame rather than taken afresh from the
     // system every frame.
-    thread_local std::array<cv::Mat, 3> halves;
+    thread_local std::array<cv::Mat, 3> rowPasses;
     for (int p = 0; p < 3; ++p) {
         if (scale == 1.0) {
             source[p].copyTo(target[p]);
         } else {
-            zoomPlane(source[p], scale, halves[p], target[p]);
+            zoomPlane(source[p], scale, rowPasses[p], target[p]);
         }
     }
 }
@@ -138,4 +138,19 @@ void drawBlend(const YuvPlanes& a, const YuvPlanes& b, double amount, YuvPlanes&
     for (int p = 0; p < 3; ++p) {
         cv::addWeighted(a[p], 1.0 - amount, b[p], amount, 0.0, target[p]);
     }
+}
+
+double psnr(const YuvPlanes& a, const YuvPlanes& b)
+{
+    double squares = 0;
+    double samples = 0;
+    for (int p = 0; p < 3; ++p) {
+        const double norm = cv::norm(a[p], b[p], cv::NORM_L2);
+        squares += norm * norm;
+        samples += static_cast<double>(a[p].total());
+    }
+    if (squares == 0) {
+        return kIdenticalPsnr;
+    }
+    return std::min(kIdenticalPsnr, 10 * std::log10(255.0 * 255.0 * samples / squares));
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/disk_space.h"
+#include "storage/disk_space.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -5,8 +5,8 @@
 #include <stop_token>
 #include <string>
 
-#include "video/file_links.h"
-#include "video/schedule.h"
+#include "frames/schedule.h"
+#include "storage/file_links.h"
 
 // Throws when the frame files would not fit in the free space of the folder's file system.
 // Whether they will be links is found by trying: frame 1 is linked to its picture and taken

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "video/file_links.h"
+#include "storage/file_links.h"
 
 // Keeps video for good in videosdir, which is made when missing: as a further name of it
 // (a hard link, which takes no space) named for the local time `made` (keptVideoName of

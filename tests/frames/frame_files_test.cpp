@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "base/cancellation.h"
+#include "frames/frame_files.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
 #include "video/encoding.h"
-#include "video/frame_files.h"
 
 namespace fs = std::filesystem;
 

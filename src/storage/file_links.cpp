@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/file_links.h"
+#include "storage/file_links.h"
 
 #include <filesystem>
 

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cancellation.h"
-#include "video/schedule.h"
+#include "frames/schedule.h"
 
 namespace {
 
