@@ -9,6 +9,7 @@
 //   build/bench/vexilo_bench [--repeat N] [--phone-photos] [seconds]
 //   build/bench/vexilo_bench [--repeat N] --big-folder   (bench/big_folder.h)
 //   build/bench/vexilo_bench [--repeat N] --effects [seconds]   (bench/effects_bench.h)
+//   build/bench/vexilo_bench [--repeat N] --side-by-side [seconds]   (bench/side_by_side.h)
 //
 // seconds is the video's length, 60 when left out (600 for a long video). The job runs in
 // portrait without music and without its pauses, in a fresh folder under the system's
@@ -52,6 +53,7 @@
 #include "encoder_comparison.h"
 #include "job/job_driver.h"
 #include "process_figures.h"
+#include "side_by_side.h"
 #include "video/schedule.h"
 
 extern char** environ;
@@ -343,6 +345,7 @@ struct Options {
     bool phonePhotos = false;
     bool bigFolder = false;
     bool effects = false;
+    bool sideBySide = false;
     std::string makeInputsIn;  // set in the child run that makes the inputs
     std::string compareIn;     // set in the child run that compares the encoders
 };
@@ -363,12 +366,14 @@ Options parseOptions(const QCoreApplication& application)
         "shows.");
     const QCommandLineOption effects(
         "effects", "The same job plain, with crossfade, with zoom and with both, side by side.");
+    const QCommandLineOption sideBySide(
+        "side-by-side", "Two command-line jobs one after the other, then side by side.");
     QCommandLineOption makeInputs("make-inputs", "Only makes the inputs in folder.", "folder");
     makeInputs.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption compare("compare", "Only compares the encoders' videos in folder.",
                                "folder");
     compare.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({repeat, phonePhotos, bigFolder, effects, makeInputs, compare});
+    parser.addOptions({repeat, phonePhotos, bigFolder, effects, sideBySide, makeInputs, compare});
     parser.addPositionalArgument("seconds", "The video's length, 60 when left out.", "[seconds]");
     parser.process(application);
 
@@ -386,6 +391,7 @@ Options parseOptions(const QCoreApplication& application)
     options.phonePhotos = parser.isSet(phonePhotos);
     options.bigFolder = parser.isSet(bigFolder);
     options.effects = parser.isSet(effects);
+    options.sideBySide = parser.isSet(sideBySide);
     options.makeInputsIn = parser.value(makeInputs).toStdString();
     options.compareIn = parser.value(compare).toStdString();
     return options;
@@ -402,6 +408,9 @@ int main(int argc, char** argv)
     }
     if (options.effects) {
         return runEffectsBench(options.repeat, options.seconds);
+    }
+    if (options.sideBySide) {
+        return runSideBySideBench(options.repeat, options.seconds);
     }
     try {
         const BenchPictures pictures =

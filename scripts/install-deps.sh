@@ -11,6 +11,7 @@ packages=(
   libopencv-videoio-dev  # only for the benchmark, which sets OpenCV's old writer against the job
   ffmpeg
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libpng-dev  # the fitted pictures are written with libpng itself
   googletest libgtest-dev
   fonts-wqy-microhei
   xvfb xauth

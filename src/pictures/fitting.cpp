@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "pictures/backdrop_blur.h"
 #include "pictures/decoding_cost.h"
 #include "pictures/picture_decoding.h"
+#include "pictures/stored_png.h"
 
 namespace {
 
@@ -100,11 +100,6 @@ FrameSize frameSizeFor(int colorx, int orWidth, int orHeight)
 std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W, int H,
                                            MemoryBudget& budget)
 {
-    // Stored, not compressed: the file is written once, linked once per frame and decoded
-    // once per run of frames. On fitted photographs this encodes in half the time of zlib
-    // level 1 (any strategy or filter OpenCV offers) and decodes in under half, at about
-    // three times the size.
-    static const std::vector<int> pngSettings = {cv::IMWRITE_PNG_COMPRESSION, 0};
     try {
         PictureFile file = readPictureFile(imagename);
         const PictureHeader header = file.header;
@@ -120,11 +115,11 @@ std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide
                                   : turned ? cv::Size(header.size.height(), header.size.width())
                                            : cv::Size(header.size.width(), header.size.height());
         const cv::Mat fitted = fitPicture(picture, placedAs, side, W, H);
-        std::vector<unsigned char> png;
-        if (!cv::imencode(".png", fitted, png, pngSettings)) {
-            throw pictureError(imagename, "the fitted picture cannot be encoded as PNG");
-        }
-        return png;
+        // Stored, not compressed: the file is written once, linked once per frame and decoded
+        // once per run of frames. On fitted photographs this encodes in a tenth of the time of
+        // OpenCV's PNG writer at level 0, and in half the time of zlib level 1, and decodes in
+        // under half, at about three times the size.
+        return storedPng(fitted);
     } catch (const cv::Exception& failure) {
         throw pictureError(imagename, failure.what());
     }

@@ -53,6 +53,7 @@ EncoderSettings forBlendedFrames(EncoderSettings slides)
     slides.tune = "film";
     slides.crf = "22";
     slides.repeatsAsSkips = true;
+    slides.analysis.clear();
     return slides;
 }
 
@@ -61,6 +62,7 @@ EncoderSettings forZoomedFrames(EncoderSettings slides)
     slides.preset = "superfast";
     slides.tune = "film";
     slides.crf = "24";
+    slides.analysis.clear();
     return slides;
 }
 
@@ -128,6 +130,9 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
         setOption(options, "crf", settings.crf);
         setOption(options, "profile", "high");
         setOption(options, "rc-lookahead", std::to_string(settings.lookaheadFrames));
+        if (!settings.analysis.empty()) {
+            setOption(options, "x264-params", settings.analysis);
+        }
         if (settings.repeatsAsSkips) {
             setOption(options, "aq-mode", "1");
         }
