@@ -2,9 +2,9 @@
 
 // Times one whole video job, stage by stage, on inputs it makes itself, and sets its video
 // against two other encoders of the same frames: the ffmpeg program's own pipeline with the
-// job's codec settings (the anchor: the concat demuxer with each fitted picture's run length)
-// and OpenCV's writer with mp4v (the old way), each with its file size and mean PSNR against
-// the fitted pictures.
+// job's preset, tune and CRF but libx264's own motion analysis, as one would type it (the
+// anchor: the concat demuxer with each fitted picture's run length) and OpenCV's writer with mp4v
+// (the old way), each with its file size and mean PSNR against the fitted pictures.
 //
 //   build/bench/vexilo_bench [--repeat N] [--phone-photos] [seconds]
 //   build/bench/vexilo_bench [--repeat N] --big-folder   (bench/big_folder.h)
@@ -20,7 +20,7 @@
 // the file system allows; where it does not they are copies and need free space (about 2.3 MB
 // per frame with the assorted pictures, some 3.5 GB for 60 s).
 //
-// The targets: total / ffmpeg pipeline <= 1.2; the job's video at most a quarter of the mp4v
+// The targets: total / ffmpeg pipeline <= 1.1; the job's video at most a quarter of the mp4v
 // file's size with a mean PSNR at least the mp4v file's; the job's peak resident memory at
 // most 300 MB. The inputs are made, and OpenCV's writer and the PSNR measurements run, in child
 // runs of this program, and the job's peak is taken from a high-water mark reset just before
@@ -278,7 +278,7 @@ void printRun(const std::string& title, const RunTimes& t, int pictures, double 
     }
     std::printf("  %-30s %9.3f\n", "fitting per picture / 0.2 s",
                 t.fitting / pictures / kFittingAimPerPicture);
-    std::printf("  %-30s %9.3f   (target <= 1.2)\n", "total / ffmpeg pipeline", t.ratio());
+    std::printf("  %-30s %9.3f   (target <= 1.1)\n", "total / ffmpeg pipeline", t.ratio());
     std::printf("  %-30s %9.3f\n", "encoding / ffmpeg pipeline", t.encoding / t.anchor);
     std::printf("  %-30s %9.2f MB  %6.2f dB\n", "job's video, PSNR", t.jobMegabytes, t.jobPsnr);
     std::printf("  %-30s %9.2f MB  %6.2f dB\n", "ffmpeg pipeline's, PSNR", t.anchorMegabytes,

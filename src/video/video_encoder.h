@@ -18,12 +18,12 @@ extern "C" {
 int encoderThreads();
 
 // How the video is encoded. The defaults are the product's, chosen with bench/vexilo_bench:
-// veryfast at CRF 20 makes a minute of 1080 x 1920 slides about 4 MB, some 2 dB above the old
-// mp4v file's PSNR at a seventh of its size, as fast as the ffmpeg program with the same
-// settings. No B-frames, a lookahead of 5 frames and at most 2 frame threads hold libx264 to
-// about 110 MB at 1080 x 1920 (each frame it holds takes some 11 MB, each thread about 20 MB
-// more), so that a whole job stays under 300 MB however many cores the machine has; on two
-// cores, two threads encode as fast as three.
+// veryfast at CRF 20 with a lighter motion analysis (below) makes a minute of 1080 x 1920 slides
+// about 4 MB, some 2 dB above the old mp4v file's PSNR at a seventh of its size, faster than
+// the ffmpeg program with the preset's own analysis. No B-frames, a lookahead of 5 frames and at
+// most 2 frame threads hold libx264 to about 110 MB at 1080 x 1920 (each frame it holds takes some
+// 11 MB, each thread about 20 MB more), so that a whole job stays under 300 MB however many cores
+// the machine has; on two cores, two threads encode as fast as three.
 struct EncoderSettings {
     // H.264 through libx264: High profile, constant quality.
     std::string encoder = "libx264";
