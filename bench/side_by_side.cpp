@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,15 +61,18 @@ pid_t startJob(const fs::path& scratch, int job, int seconds)
     return child;
 }
 
-// Waits for a job; its peak resident memory in MB. Throws when it did not make its video.
+// Waits for a job; its peak resident memory in MB. Throws with the end of its output when it
+// did not make its video (the scratch folder and its log go with the exception).
 double waitForJob(pid_t child, const fs::path& scratch, int job)
 {
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("job " + std::to_string(job) + " failed; see job" +
-                                 std::to_string(job) + ".log in " + scratch.string());
+        std::ifstream log(scratch / ("job" + std::to_string(job) + ".log"));
+        const std::string output{std::istreambuf_iterator<char>(log), {}};
+        throw std::runtime_error("job " + std::to_string(job) + " failed:\n" +
+                                 output.substr(output.size() > 2000 ? output.size() - 2000 : 0));
     }
     return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }

@@ -35,8 +35,8 @@ struct EncoderSettings {
     int threads = encoderThreads();
     // libx264's motion analysis beyond its preset (x264-params), for long runs of one
     // picture: a diamond search, the coarsest sub-pixel refinement and one reference frame,
-    // which on slides take a fifth off the preset's time at a smaller file and the same PSNR.
-    // Empty for the preset's own.
+    // which on slides take about a fifth off the preset's time, at a file some 3 % smaller and
+    // a PSNR some 0.03 dB lower. Empty for the preset's own.
     std::string analysis = "me=dia:subme=1:ref=1";
     // Whether a frame written again is coded at the coarsest quantiser offset, so that libx264
     // codes it as skipped blocks rather than refining the picture once more (this needs its
