@@ -116,10 +116,14 @@ std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide
                                            : cv::Size(header.size.width(), header.size.height());
         const cv::Mat fitted = fitPicture(picture, placedAs, side, W, H);
         // Stored, not compressed: the file is written once, linked once per frame and decoded
-        // once per run of frames. On fitted photographs this encodes in a tenth of the time of
-        // OpenCV's PNG writer at level 0, and in half the time of zlib level 1, and decodes in
-        // under half, at about three times the size.
-        return storedPng(fitted);
+        // once per run of frames. A fitted photograph at 1080 x 1920 takes some 25 ms of
+        // processor time, a third of OpenCV's PNG writer at level 0, and decodes in under half
+        // the time of a compressed one, at about three times its size.
+        try {
+            return storedPng(fitted);
+        } catch (const std::runtime_error& failure) {
+            throw pictureError(imagename, failure.what());
+        }
     } catch (const cv::Exception& failure) {
         throw pictureError(imagename, failure.what());
     }
