@@ -7,8 +7,8 @@
 #include <vector>
 
 // The encoders the benchmark sets against each other on the same frames: the job's own video,
-// the ffmpeg program's pipeline with the same codec settings (the anchor) and OpenCV's writer
-// with mp4v (the old way).
+// the ffmpeg program's pipeline with the job's preset, tune and CRF (the anchor) and OpenCV's
+// writer with mp4v (the old way).
 
 // One fitted picture's unbroken run of frames.
 struct PictureRun {
@@ -31,8 +31,9 @@ void writeRuns(const PictureRuns& runs, const std::filesystem::path& file);
 PictureRuns readRuns(const std::filesystem::path& file);
 
 // The ffmpeg program makes the same video from the pictures: the concat demuxer with each
-// picture's run length, the job's codec settings, frames at a constant 25 per second. Returns
-// the seconds taken.
+// picture's run length, the job's codec settings but for its motion analysis (the preset's own,
+// as a hand-made pipeline has it: EncoderSettings::analysis is left out), frames at a constant
+// 25 per second. Returns the seconds taken.
 double encodeWithFfmpegProgram(const PictureRuns& runs, int framesPerSecond,
                                const std::filesystem::path& video);
 

@@ -2,14 +2,15 @@
 
 // Times one whole video job, stage by stage, on inputs it makes itself, and sets its video
 // against two other encoders of the same frames: the ffmpeg program's own pipeline with the
-// job's codec settings (the anchor: the concat demuxer with each fitted picture's run length)
-// and OpenCV's writer with mp4v (the old way), each with its file size and mean PSNR against
-// the fitted pictures.
+// job's preset, tune and CRF but libx264's own motion analysis, as one would type it (the
+// anchor: the concat demuxer with each fitted picture's run length) and OpenCV's writer with mp4v
+// (the old way), each with its file size and mean PSNR against the fitted pictures.
 //
 //   build/bench/vexilo_bench [--repeat N] [--phone-photos] [seconds]
 //   build/bench/vexilo_bench [--repeat N] --phone-photos --heic   (bench/heic_phone_photos.h)
 //   build/bench/vexilo_bench [--repeat N] --big-folder   (bench/big_folder.h)
 //   build/bench/vexilo_bench [--repeat N] --effects [seconds]   (bench/effects_bench.h)
+//   build/bench/vexilo_bench [--repeat N] --side-by-side [seconds]   (bench/side_by_side.h)
 //
 // seconds is the video's length, 60 when left out (600 for a long video). The job runs in
 // portrait without music and without its pauses, in a fresh folder under the system's
@@ -20,7 +21,7 @@
 // the file system allows; where it does not they are copies and need free space (about 2.3 MB
 // per frame with the assorted pictures, some 3.5 GB for 60 s).
 //
-// The targets: total / ffmpeg pipeline <= 1.2; the job's video at most a quarter of the mp4v
+// The targets: total / ffmpeg pipeline <= 1.1; the job's video at most a quarter of the mp4v
 // file's size with a mean PSNR at least the mp4v file's; the job's peak resident memory at
 // most 300 MB. The inputs are made, and OpenCV's writer and the PSNR measurements run, in child
 // runs of this program, and the job's peak is taken from a high-water mark reset just before
@@ -55,6 +56,7 @@
 #include "heic_phone_photos.h"
 #include "job/job_driver.h"
 #include "process_figures.h"
+#include "side_by_side.h"
 
 extern char** environ;
 
@@ -279,7 +281,7 @@ void printRun(const std::string& title, const RunTimes& t, int pictures, double 
     }
     std::printf("  %-30s %9.3f\n", "fitting per picture / 0.2 s",
                 t.fitting / pictures / kFittingAimPerPicture);
-    std::printf("  %-30s %9.3f   (target <= 1.2)\n", "total / ffmpeg pipeline", t.ratio());
+    std::printf("  %-30s %9.3f   (target <= 1.1)\n", "total / ffmpeg pipeline", t.ratio());
     std::printf("  %-30s %9.3f\n", "encoding / ffmpeg pipeline", t.encoding / t.anchor);
     std::printf("  %-30s %9.2f MB  %6.2f dB\n", "job's video, PSNR", t.jobMegabytes, t.jobPsnr);
     std::printf("  %-30s %9.2f MB  %6.2f dB\n", "ffmpeg pipeline's, PSNR", t.anchorMegabytes,
@@ -347,6 +349,7 @@ struct Options {
     bool heic = false;
     bool bigFolder = false;
     bool effects = false;
+    bool sideBySide = false;
     std::string makeInputsIn;  // set in the child run that makes the inputs
     std::string compareIn;     // set in the child run that compares the encoders
 };
@@ -367,6 +370,8 @@ Options parseOptions(const QCoreApplication& application)
         "shows.");
     const QCommandLineOption effects(
         "effects", "The same job plain, with crossfade, with zoom and with both, side by side.");
+    const QCommandLineOption sideBySide(
+        "side-by-side", "Two command-line jobs one after the other, then side by side.");
     QCommandLineOption makeInputs("make-inputs", "Only makes the inputs in folder.", "folder");
     makeInputs.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption compare("compare", "Only compares the encoders' videos in folder.",
@@ -374,7 +379,8 @@ Options parseOptions(const QCoreApplication& application)
     compare.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption heic(
         "heic", "With --phone-photos: only the fitting, of the photos as JPEG and as HEIC.");
-    parser.addOptions({repeat, phonePhotos, heic, bigFolder, effects, makeInputs, compare});
+    parser.addOptions(
+        {repeat, phonePhotos, heic, bigFolder, effects, sideBySide, makeInputs, compare});
     parser.addPositionalArgument("seconds", "The video's length, 60 when left out.", "[seconds]");
     parser.process(application);
 
@@ -393,6 +399,7 @@ Options parseOptions(const QCoreApplication& application)
     options.heic = parser.isSet(heic);
     options.bigFolder = parser.isSet(bigFolder);
     options.effects = parser.isSet(effects);
+    options.sideBySide = parser.isSet(sideBySide);
     options.makeInputsIn = parser.value(makeInputs).toStdString();
     options.compareIn = parser.value(compare).toStdString();
     return options;
@@ -412,6 +419,9 @@ int main(int argc, char** argv)
     }
     if (options.phonePhotos && options.heic) {
         return runHeicPhonePhotosBench(options.repeat);
+    }
+    if (options.sideBySide) {
+        return runSideBySideBench(options.repeat, options.seconds);
     }
     try {
         const BenchPictures pictures =

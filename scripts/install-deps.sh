@@ -12,6 +12,7 @@ packages=(
   libheif-dev libtiff-dev libwebp-dev
   ffmpeg
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libpng-dev  # the fitted pictures are written with libpng itself
   googletest libgtest-dev
   fonts-wqy-microhei
   xvfb xauth

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "pictures/backdrop_blur.h"
 #include "pictures/decoding_cost.h"
 #include "pictures/picture_decoding.h"
+#include "pictures/stored_png.h"
 
 namespace {
 
@@ -101,11 +101,6 @@ std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide
                                            MemoryBudget& budget, bool* cutShort,
                                            const std::stop_token& stop)
 {
-    // Stored, not compressed: the file is written once, linked once per frame and decoded
-    // once per run of frames. On fitted photographs this encodes in half the time of zlib
-    // level 1 (any strategy or filter OpenCV offers) and decodes in under half, at about
-    // three times the size.
-    static const std::vector<int> pngSettings = {cv::IMWRITE_PNG_COMPRESSION, 0};
     try {
         const PictureFile file = readPictureFile(imagename);
         const PictureHeader& header = file.header;
@@ -121,11 +116,15 @@ std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide
                                   : turned ? cv::Size(header.size.height(), header.size.width())
                                            : cv::Size(header.size.width(), header.size.height());
         const cv::Mat fitted = fitPicture(picture, placedAs, side, W, H);
-        std::vector<unsigned char> png;
-        if (!cv::imencode(".png", fitted, png, pngSettings)) {
-            throw pictureError(imagename, "the fitted picture cannot be encoded as PNG");
+        // Stored, not compressed: the file is written once, linked once per frame and decoded
+        // once per run of frames. A fitted photograph at 1080 x 1920 takes some 25 ms of
+        // processor time, a third of OpenCV's PNG writer at level 0, and decodes in under half
+        // the time of a compressed one, at about three times its size.
+        try {
+            return storedPng(fitted);
+        } catch (const std::runtime_error& failure) {
+            throw pictureError(imagename, failure.what());
         }
-        return png;
     } catch (const cv::Exception& failure) {
         throw pictureError(imagename, failure.what());
     }

@@ -54,6 +54,7 @@ EncoderSettings forBlendedFrames(EncoderSettings slides)
     slides.crf = "20";
     slides.bFrames = 3;
     slides.blendQuantiserOffset = -5;
+    slides.analysis.clear();
     return slides;
 }
 
@@ -63,6 +64,7 @@ EncoderSettings forZoomedFrames(EncoderSettings slides)
     slides.tune = "psnr";
     slides.crf = "18";
     slides.bFrames = 3;
+    slides.analysis.clear();
     return slides;
 }
 
@@ -130,6 +132,9 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
         setOption(options, "crf", settings.crf);
         setOption(options, "profile", "high");
         setOption(options, "rc-lookahead", std::to_string(settings.lookaheadFrames));
+        if (!settings.analysis.empty()) {
+            setOption(options, "x264-params", settings.analysis);
+        }
         c.max_b_frames = settings.bFrames;
         if (settings.blendQuantiserOffset != 0) {
             setOption(options, "aq-mode", "1");  // libx264 applies regions of interest only with it

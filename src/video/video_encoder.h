@@ -18,12 +18,12 @@ extern "C" {
 int encoderThreads();
 
 // How the video is encoded. The defaults are the product's, chosen with bench/vexilo_bench:
-// veryfast at CRF 20 makes a minute of 1080 x 1920 slides about 4 MB, some 2 dB above the old
-// mp4v file's PSNR at a seventh of its size, as fast as the ffmpeg program with the same
-// settings. No B-frames, a lookahead of 5 frames and at most 2 frame threads hold libx264 to
-// about 110 MB at 1080 x 1920 (each frame it holds takes some 11 MB, each thread about 20 MB
-// more), so that a whole job stays under 300 MB however many cores the machine has; on two
-// cores, two threads encode as fast as three.
+// veryfast at CRF 20 with a lighter motion analysis (below) makes a minute of 1080 x 1920 slides
+// about 4 MB, some 2 dB above the old mp4v file's PSNR at a seventh of its size, faster than
+// the ffmpeg program with the preset's own analysis. No B-frames, a lookahead of 5 frames and at
+// most 2 frame threads hold libx264 to about 110 MB at 1080 x 1920 (each frame it holds takes some
+// 11 MB, each thread about 20 MB more), so that a whole job stays under 300 MB however many cores
+// the machine has; on two cores, two threads encode as fast as three.
 struct EncoderSettings {
     // H.264 through libx264: High profile, constant quality.
     std::string encoder = "libx264";
@@ -36,6 +36,11 @@ struct EncoderSettings {
     // The quantiser offset (from -51 to 51; 0 for none) of the frames that blend two pictures,
     // whole-frame regions of interest; when not 0, libx264's adaptive quantisation is on.
     int blendQuantiserOffset = 0;
+    // libx264's motion analysis beyond its preset (x264-params), for long runs of one
+    // picture: a diamond search, the coarsest sub-pixel refinement and one reference frame,
+    // which on slides take about a fifth off the preset's time, at a file some 3 % smaller and
+    // a PSNR some 0.03 dB lower. Empty for the preset's own.
+    std::string analysis = "me=dia:subme=1:ref=1";
     // When the encoder above is missing from FFmpeg's libraries: MPEG-4 Part 2 (FFmpeg's own
     // mpeg4 encoder) at this fixed quantiser.
     int fallbackQuantiser = 3;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -302,6 +303,36 @@ TEST_F(ProgramJob, PathsThatAreNotUtf8KeepTheirBytes)
     EXPECT_TRUE(run.out.ends_with("\n" + kept.string() + "\n")) << run.out;
     EXPECT_TRUE(fs::equivalent(kept, video));
     EXPECT_EQ(readVideo(video).frames, 25);
+}
+
+// Jobs share nothing but their working folder: two started side by side, each in a working
+// folder of its own (as `xargs -P 2` starts them), both make their videos and keep them, from
+// the same picture folder.
+TEST_F(ProgramJob, TwoJobsSideBySideInTwoWorkingFoldersKeepBothVideos)
+{
+    std::vector<std::unique_ptr<ProgramProcess>> jobs;
+    for (const char* folder : {"first", "second"}) {
+        fs::create_directory(work / folder);  // with the small template, which it keeps
+        fs::copy_file(work / "backpic.png", work / folder / "backpic.png");
+        jobs.push_back(std::make_unique<ProgramProcess>(
+            std::vector<std::string>{"--working-folder", folder, "--pictures", pics.string(),
+                                     "--seconds", "2"},
+            work.path(), localeVariables(kEnglish)));
+    }
+    // Both run at once: neither has ended when the other starts.
+    EXPECT_FALSE(jobs[0]->waitFor(0ms));
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ProgramProcess& job = *jobs[i];
+        ASSERT_TRUE(job.waitFor(120s));
+        EXPECT_EQ(job.exitCode(), 0) << job.err();
+        const fs::path folder = work / (i == 0 ? "first" : "second");
+        ASSERT_EQ(entryNames(folder / "videos").size(), 1u);
+        const fs::path kept = folder / "videos" / entryNames(folder / "videos")[0];
+        EXPECT_TRUE(job.out().ends_with("\n" + kept.string() + "\n")) << job.out();
+        EXPECT_TRUE(fs::equivalent(kept, folder / "newvideo" / "finalcut.mp4"));
+        EXPECT_EQ(readVideo(kept).frames, 2 * 25);
+    }
 }
 
 // A prepared working folder whose ffmpeg is a stand-in that writes its process number and

@@ -15,6 +15,7 @@
 #include "pictures/fitting.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
+#include "support/test_files.h"
 #include "support/video_facts.h"
 #include "video/encoding.h"
 #include "video/video_check.h"
@@ -329,6 +330,34 @@ TEST_F(Encoding, TheVideoIsH264HighWithItsIndexAtTheFront)
     }
     EXPECT_TRUE(indexBeforeFrames(result)) << ::testing::PrintToString(result.boxes);
     EXPECT_EQ(work.err.str(), "");
+}
+
+// libx264 writes the options it ran with into the stream: slides get the light motion
+// analysis, and blended frames keep their preset's own (veryfast: a hexagon search with some
+// sub-pixel refinement), the slides' analysis not carried over.
+TEST_F(Encoding, SlidesGetTheLightMotionAnalysisAndBlendedFramesTheirPresetsOwn)
+{
+    const struct {
+        const char* name;
+        EncoderSettings settings;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"slides", EncoderSettings{}, {" me=dia ", " subme=1 ", " ref=1 "}},
+        {"blended", forBlendedFrames(EncoderSettings{}), {" me=hex ", " subme=2 ", " ref=1 "}},
+    };
+    for (int k = 1; k <= 3; ++k) {
+        writeFrame(k, kPalette[k]);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = c.settings;
+        encode(3);
+        const std::string bytes = readAll(video());
+        ASSERT_NE(bytes.find("x264 - core"), std::string::npos);
+        for (const std::string& option : c.options) {
+            EXPECT_NE(bytes.find(option), std::string::npos) << option;
+        }
+    }
 }
 
 // H.264 in 4:2:0 takes only even sizes: an odd column and row are left out.
