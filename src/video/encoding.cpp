@@ -17,12 +17,22 @@
 #include "frames/frame_reader.h"
 #include "video/av_error.h"
 #include "video/effect_frames.h"
+#include "video/frame_coding.h"
 #include "video/video_check.h"
 #include "video/video_file_writer.h"
 
 namespace {
 
 constexpr double kAfterReleasePause = 1.0;
+
+// Hands the heap's free memory back to the system. The stages before leave much of theirs
+// (the fitting's decoded pictures) in the heap, and the encoder's frames come on top of it.
+void releaseFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 void removeQuietly(const std::string& videopath)
 {
@@ -62,6 +72,7 @@ void encodeFrames(const std::string& videopath, long long frameCount, int frames
         throw std::runtime_error("no picture was fitted, so there is no frame size for the video " +
                                  videopath);
     }
+    releaseFreeMemory();
     try {
         writeVideo(videopath, framesPerSecond, *frameSize, env, settings, writeFrames);
     } catch (const AvError& failure) {
@@ -70,11 +81,9 @@ void encodeFrames(const std::string& videopath, long long frameCount, int frames
         removeQuietly(videopath);  // stopped: what was written has no index
         throw;
     }
-#ifdef __GLIBC__
     // The encoder's frames (some 11 MB each at 1080 x 1920) go back to the system now rather
     // than stay in the heap, where a window making one video after another would keep them.
-    malloc_trim(0);
-#endif
+    releaseFreeMemory();
 
     env.pause(kAfterReleasePause);
     waitSettled(videopath, env.pause);
@@ -129,8 +138,7 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
         firstFrame += run.frames;
     }
     const EffectTimeline timeline(runLengths, effects);
-    const EncoderSettings effectSettings =
-        effects.zoom ? forZoomedFrames(settings) : forBlendedFrames(settings);
+    const EncoderSettings effectSettings = forEffects(settings, effects);
     encodeFrames(videopath, timeline.frameCount(), framesPerSecond, frameSize, env, effectSettings,
                  [&](VideoFileWriter& writer) {
                      EffectFrames drawing(pictures, evenFrameSize(*frameSize));
@@ -140,9 +148,7 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
                          const FrameLook look = timeline.look(k);
                          throwIfStopped(env.stop);
                          // A frame that looks as the one before (a picture held still) is not drawn
-                         // and converted again. Each picture shown alone starts with a key frame,
-                         // coded afresh rather than from the blend or the picture before; blended
-                         // frames are coded finer, as the settings say.
+                         // and converted again.
                          if (look == previous) {
                              writer.writeAgain();
                          } else {
@@ -151,8 +157,7 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
                                      YuvPlanes planes = planesOf(frame);
                                      drawing.draw(look, planes);
                                  },
-                                 timeline.startsPicture(k),
-                                 look.next ? effectSettings.blendQuantiserOffset : 0);
+                                 frameCoding(timeline, k, effectSettings));
                          }
                          previous = look;
                          progress.framesDone(k + 1);

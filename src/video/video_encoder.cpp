@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "frames/effect_timeline.h"
 #include "video/av_error.h"
 
 namespace {
@@ -47,25 +48,41 @@ int encoderThreads()
     return std::clamp(cores * 3 / 2, 1, kMost);
 }
 
-EncoderSettings forBlendedFrames(EncoderSettings slides)
-{
-    slides.preset = "veryfast";
-    slides.tune = "psnr";
-    slides.crf = "20";
-    slides.bFrames = 3;
-    slides.blendQuantiserOffset = -5;
-    slides.analysis.clear();
-    return slides;
-}
-
 EncoderSettings forZoomedFrames(EncoderSettings slides)
 {
     slides.preset = "veryfast";
     slides.tune = "psnr";
     slides.crf = "18";
     slides.bFrames = 3;
-    slides.analysis.clear();
+    slides.analysis = "me=dia:b-adapt=0";
     return slides;
+}
+
+EncoderSettings forBlendedFrames(EncoderSettings slides)
+{
+    slides.preset = "veryfast";
+    slides.tune = "psnr";
+    slides.bFrames = kCrossfadeFrames - 1;
+    slides.analysis = "me=dia:subme=0:ref=1:b-adapt=0:sliced-threads=1";
+    slides.blendQuantiserOffset = -3;
+    slides.lastBlendQuantiserOffset = -6;
+    slides.pictureAfterBlendQuantiserOffset = -3;
+    return slides;
+}
+
+EncoderSettings forZoomedBlendedFrames(EncoderSettings slides)
+{
+    slides = forZoomedFrames(slides);
+    slides.blendQuantiserOffset = -5;
+    return slides;
+}
+
+EncoderSettings forEffects(const EncoderSettings& slides, const FrameEffects& effects)
+{
+    if (effects.crossfade) {
+        return effects.zoom ? forZoomedBlendedFrames(slides) : forBlendedFrames(slides);
+    }
+    return effects.zoom ? forZoomedFrames(slides) : slides;
 }
 
 Mpeg4Level mpeg4LevelFor(FrameSize size, int framesPerSecond)
@@ -136,8 +153,12 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
             setOption(options, "x264-params", settings.analysis);
         }
         c.max_b_frames = settings.bFrames;
-        if (settings.blendQuantiserOffset != 0) {
-            setOption(options, "aq-mode", "1");  // libx264 applies regions of interest only with it
+        if (settings.blendQuantiserOffset != 0 || settings.lastBlendQuantiserOffset != 0 ||
+            settings.pictureAfterBlendQuantiserOffset != 0) {
+            // libx264 applies regions of interest only with adaptive quantisation on; at no
+            // strength it adds no offsets of its own, which would cost PSNR.
+            setOption(options, "aq-mode", "1");
+            setOption(options, "aq-strength", "0");
         }
     }
     const int opened = avcodec_open2(&c, codec, &options);

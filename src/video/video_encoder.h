@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "base/frame_size.h"
+#include "frames/frame_effects.h"
 #include "video/av_deleters.h"
 #include "video/av_packet.h"
 
@@ -33,9 +34,14 @@ struct EncoderSettings {
     int bFrames = 0;
     int lookaheadFrames = 5;
     int threads = encoderThreads();
-    // The quantiser offset (from -51 to 51; 0 for none) of the frames that blend two pictures,
-    // whole-frame regions of interest; when not 0, libx264's adaptive quantisation is on.
+    // The quantiser offsets (from -51 to 51; 0 for none) around a change of picture with
+    // crossfade (video/frame_coding): the blends coded as B-frames, the last blend, the P-frame
+    // they are predicted from, and the next picture's first frame alone, a P-frame from that
+    // blend which the picture's repeats then copy. When any is not 0, libx264's adaptive
+    // quantisation is on, as it applies the offsets only then, at no strength of its own.
     int blendQuantiserOffset = 0;
+    int lastBlendQuantiserOffset = 0;
+    int pictureAfterBlendQuantiserOffset = 0;
     // libx264's motion analysis beyond its preset (x264-params), for long runs of one
     // picture: a diamond search, the coarsest sub-pixel refinement and one reference frame,
     // which on slides take about a fifth off the preset's time, at a file some 3 % smaller and
@@ -47,16 +53,28 @@ struct EncoderSettings {
 };
 
 // The settings for frames that change from one to the next, from those for slides, chosen with
-// bench/vexilo_bench --effects (which measures each frame against the frame as drawn). Both use
-// libx264's veryfast preset tuned for PSNR (no psychovisual trade-offs) with 3 B-frames, which
-// predict a blend from the frames on both sides and a zoom's sub-pixel motion from two pictures;
-// a picture held still is coded as skips without any marking, and the encoding starts a key
-// frame where each picture starts to show alone (video/encoding):
-// - blended frames, a few at each change of picture: CRF 20, the blends 5 quantiser steps finer,
-//   as they are the frames hardest to predict;
-// - zoomed frames, every one of them moving by fractions of a pixel: CRF 18.
-EncoderSettings forBlendedFrames(EncoderSettings slides);
+// bench/vexilo_bench --effects (which measures each frame against the frame as drawn). All use
+// libx264's veryfast preset tuned for PSNR (no psychovisual trade-offs); a picture held still is
+// coded as skips without any marking, and video/frame_coding says how each frame is coded:
+// - zoomed frames, every one moving by fractions of a pixel: CRF 18, 3 B-frames, which predict
+//   a zoom's motion from two pictures, placed at even steps (no adaptive placement) and found
+//   by a diamond search, which take a quarter off the encoding and some 10 % off the file at
+//   0.1 dB less;
+// - blended frames of pictures held still: CRF 20, the blends as B-frames between the picture
+//   before and the last blend (as many B-frames as that takes), with whole-pixel motion only,
+//   as nothing moves, and the encoder's threads each coding a slice of every frame rather than
+//   frames of their own, which would hold twice the frames (some 12 MB each at 1080 x 1920)
+//   that the B-frames already wait for; the blends 3 quantiser steps finer, the last blend 6
+//   and the picture's first frame alone 3, as its repeats copy it. This takes about half the
+//   file of the blends as P-frames (12 quantiser steps finer) and every picture's first frame
+//   a key frame;
+// - blended frames of zoomed pictures: as zoomed frames, the blends 5 quantiser steps finer.
 EncoderSettings forZoomedFrames(EncoderSettings slides);
+EncoderSettings forBlendedFrames(EncoderSettings slides);
+EncoderSettings forZoomedBlendedFrames(EncoderSettings slides);
+
+// The settings above that frames with effects take: slides itself without any.
+EncoderSettings forEffects(const EncoderSettings& slides, const FrameEffects& effects);
 
 // The fallback's encoder: FFmpeg's own MPEG-4 Part 2 encoder, present in every build.
 inline const std::string kFallbackEncoder = "mpeg4";

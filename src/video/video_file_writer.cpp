@@ -5,6 +5,26 @@
 #include <new>
 #include <stdexcept>
 
+namespace {
+
+// libx264 (through FFmpeg) takes a frame's picture type as the type it must code it as.
+AVPictureType pictureType(FrameType type)
+{
+    switch (type) {
+        case FrameType::key:
+            return AV_PICTURE_TYPE_I;
+        case FrameType::predicted:
+            return AV_PICTURE_TYPE_P;
+        case FrameType::bidirectional:
+            return AV_PICTURE_TYPE_B;
+        case FrameType::chosen:
+            break;
+    }
+    return AV_PICTURE_TYPE_NONE;
+}
+
+}  // namespace
+
 VideoFileWriter::VideoFileWriter(const std::string& path, FrameSize frameSize, int framesPerSecond,
                                  const EncoderSettings& settings)
     : container_(path),
@@ -19,13 +39,12 @@ void VideoFileWriter::write(const cv::Mat& picture)
     encode(&converter_.convert(picture));
 }
 
-void VideoFileWriter::write(const std::function<void(AVFrame&)>& draw, bool keyFrame,
-                            int quantiserOffset)
+void VideoFileWriter::write(const std::function<void(AVFrame&)>& draw, const FrameCoding& coding)
 {
     AVFrame& frame = converter_.writableFrame();
     draw(frame);
     av_frame_remove_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST);
-    if (quantiserOffset != 0) {
+    if (coding.quantiserOffset != 0) {
         // One region, the whole frame.
         AVFrameSideData* data = av_frame_new_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST,
                                                        sizeof(AVRegionOfInterest));
@@ -37,9 +56,9 @@ void VideoFileWriter::write(const std::function<void(AVFrame&)>& draw, bool keyF
         region->self_size = sizeof(AVRegionOfInterest);
         region->right = frame.width;
         region->bottom = frame.height;
-        region->qoffset = {quantiserOffset, 51};
+        region->qoffset = {coding.quantiserOffset, 51};
     }
-    encode(&frame, keyFrame);
+    encode(&frame, coding.type);
 }
 
 void VideoFileWriter::writeAgain()
@@ -50,12 +69,12 @@ void VideoFileWriter::writeAgain()
     encode(&converter_.frame());
 }
 
-void VideoFileWriter::encode(AVFrame* frame, bool keyFrame)
+void VideoFileWriter::encode(AVFrame* frame, FrameType type)
 {
     const AVRational timeBase = encoder_.context().time_base;
     if (frame) {
         frame->pts = framesWritten_;
-        frame->pict_type = keyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        frame->pict_type = pictureType(type);
     }
     encoder_.encode(frame, [&](AVPacket& packet) { container_.write(packet, timeBase); });
     if (frame) {

@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "base/frame_size.h"
+#include "video/frame_coding.h"
 #include "video/output_container.h"
 #include "video/video_encoder.h"
 #include "video/yuv_converter.h"
@@ -29,10 +30,9 @@ public:
     // Writes picture as the next frame.
     void write(const cv::Mat& picture);
     // Writes as the next frame what draw draws into the writer's yuv420p frame of the video's
-    // size, which holds the frame written before; as a key frame, which starts a new closed
-    // group of pictures, when keyFrame; quantiserOffset as EncoderSettings::blendQuantiserOffset.
-    void write(const std::function<void(AVFrame&)>& draw, bool keyFrame = false,
-               int quantiserOffset = 0);
+    // size, which holds the frame written before, coded as coding says (a quantiser offset
+    // only where libx264's adaptive quantisation is on: EncoderSettings).
+    void write(const std::function<void(AVFrame&)>& draw, const FrameCoding& coding = {});
     // Writes the picture written last again, without converting it again.
     void writeAgain();
     long long framesWritten() const { return framesWritten_; }
@@ -41,7 +41,7 @@ public:
     void finish();
 
 private:
-    void encode(AVFrame* frame, bool keyFrame = false);
+    void encode(AVFrame* frame, FrameType type = FrameType::chosen);
 
     OutputContainer container_;
     VideoEncoder encoder_;

@@ -333,9 +333,10 @@ TEST_F(Encoding, TheVideoIsH264HighWithItsIndexAtTheFront)
 }
 
 // libx264 writes the options it ran with into the stream: slides get the light motion
-// analysis, and blended frames keep their preset's own (veryfast: a hexagon search with some
-// sub-pixel refinement), the slides' analysis not carried over.
-TEST_F(Encoding, SlidesGetTheLightMotionAnalysisAndBlendedFramesTheirPresetsOwn)
+// analysis; blended frames of still pictures whole-pixel motion only, B-frames for every blend
+// of a crossfade; zoomed frames their preset's sub-pixel
+// refinement (veryfast's) with B-frames at even steps.
+TEST_F(Encoding, EachKindOfFramesGetsItsOwnAnalysis)
 {
     const struct {
         const char* name;
@@ -343,7 +344,12 @@ TEST_F(Encoding, SlidesGetTheLightMotionAnalysisAndBlendedFramesTheirPresetsOwn)
         std::vector<std::string> options;
     } cases[] = {
         {"slides", EncoderSettings{}, {" me=dia ", " subme=1 ", " ref=1 "}},
-        {"blended", forBlendedFrames(EncoderSettings{}), {" me=hex ", " subme=2 ", " ref=1 "}},
+        {"blended",
+         forBlendedFrames(EncoderSettings{}),
+         {" me=dia ", " subme=0 ", " bframes=11 ", " b_adapt=0 "}},
+        {"zoomed",
+         forZoomedFrames(EncoderSettings{}),
+         {" me=dia ", " subme=2 ", " bframes=3 ", " b_adapt=0 "}},
     };
     for (int k = 1; k <= 3; ++k) {
         writeFrame(k, kPalette[k]);
