@@ -343,7 +343,7 @@ TEST_F(Encoding, EachKindOfFramesGetsItsOwnAnalysis)
         EncoderSettings settings;
         std::vector<std::string> options;
     } cases[] = {
-        {"slides", EncoderSettings{}, {" me=dia ", " subme=1 ", " ref=1 "}},
+        {"slides", EncoderSettings{}, {" me=dia ", " subme=0 ", " ref=1 "}},
         {"blended",
          forBlendedFrames(EncoderSettings{}),
          {" me=dia ", " subme=0 ", " bframes=11 ", " b_adapt=0 "}},
