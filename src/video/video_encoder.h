@@ -59,16 +59,15 @@ struct EncoderSettings {
 // coded as skips without any marking, and video/frame_coding says how each frame is coded:
 // - zoomed frames, every one moving by fractions of a pixel: CRF 18, 3 B-frames, which predict
 //   a zoom's motion from two pictures, placed at even steps (no adaptive placement) and found
-//   by a diamond search, which take a quarter off the encoding and some 10 % off the file at
-//   0.1 dB less;
+//   by a diamond search, which take some 6 % off the job and 11 % off the file at 0.1 dB less;
 // - blended frames of pictures held still: CRF 20, the blends as B-frames between the picture
 //   before and the last blend (as many B-frames as that takes), with whole-pixel motion only,
 //   as nothing moves, and the encoder's threads each coding a slice of every frame rather than
 //   frames of their own, which would hold twice the frames (some 12 MB each at 1080 x 1920)
 //   that the B-frames already wait for; the blends 3 quantiser steps finer, the last blend 6
 //   and the picture's first frame alone 3, as its repeats copy it. This takes about half the
-//   file of the blends as P-frames (12 quantiser steps finer) and every picture's first frame
-//   a key frame;
+//   file that blends left to the encoder (5 steps finer) and a key frame at every picture's
+//   first frame take, at a higher mean PSNR;
 // - blended frames of zoomed pictures: as zoomed frames, the blends 5 quantiser steps finer.
 EncoderSettings forZoomedFrames(EncoderSettings slides);
 EncoderSettings forBlendedFrames(EncoderSettings slides);
