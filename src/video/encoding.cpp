@@ -149,15 +149,17 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
                          throwIfStopped(env.stop);
                          // A frame that looks as the one before (a picture held still) is not drawn
                          // and converted again.
+                         const FrameCoding coding =
+                             frameCoding(timeline, k, effectSettings, groupFrames(framesPerSecond));
                          if (look == previous) {
-                             writer.writeAgain();
+                             writer.writeAgain(coding);
                          } else {
                              writer.write(
                                  [&](AVFrame& frame) {
                                      YuvPlanes planes = planesOf(frame);
                                      drawing.draw(look, planes);
                                  },
-                                 frameCoding(timeline, k, effectSettings));
+                                 coding);
                          }
                          previous = look;
                          progress.framesDone(k + 1);

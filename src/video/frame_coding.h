@@ -29,8 +29,11 @@ struct FrameCoding {
 //   from, is a P-frame coded finer (settings.lastBlendQuantiserOffset), and the picture's first
 //   frame alone is a P-frame from it (settings.pictureAfterBlendQuantiserOffset) rather than a
 //   second key frame that codes the picture afresh;
+// - a picture held alone starts a new group of pictures (a key frame) before the encoder's
+//   own group of groupSize frames would end inside the next blends, which would cut their
+//   B-frames off from the last blend;
 // - the rest as the encoder chooses: a picture held still is coded as skipped blocks.
 // With fewer B-frames in settings than a crossfade has blends, the blends are left to the
 // encoder, settings.blendQuantiserOffset finer, and each picture alone starts with a key frame.
 FrameCoding frameCoding(const EffectTimeline& timeline, long long k,
-                        const EncoderSettings& settings);
+                        const EncoderSettings& settings, int groupSize);

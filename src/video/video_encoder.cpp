@@ -15,8 +15,6 @@ extern "C" {
 
 namespace {
 
-constexpr int kGroupSeconds = 10;
-
 // The levels of MPEG-4 Part 2 (ISO/IEC 14496-2, annex N) by their largest frame and rate in
 // macroblocks of 16 x 16.
 struct LevelLimit {
@@ -40,6 +38,12 @@ void setOption(AVDictionary*& options, const char* key, const std::string& value
 }
 
 }  // namespace
+
+int groupFrames(int framesPerSecond)
+{
+    constexpr int kGroupSeconds = 10;
+    return kGroupSeconds * framesPerSecond;
+}
 
 int encoderThreads()
 {
@@ -124,7 +128,7 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
     c.pix_fmt = AV_PIX_FMT_YUV420P;
     c.time_base = {1, framesPerSecond};
     c.framerate = {framesPerSecond, 1};
-    c.gop_size = kGroupSeconds * framesPerSecond;
+    c.gop_size = groupFrames(framesPerSecond);
     if (globalHeader) {
         c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }

@@ -15,6 +15,9 @@ extern "C" {
 #include "video/av_deleters.h"
 #include "video/av_packet.h"
 
+// The most frames of a group of pictures, from one key frame to the next: 10 s.
+int groupFrames(int framesPerSecond);
+
 // The encoder's threads: as many as libx264 takes by itself (one and a half per core), at most 2.
 int encoderThreads();
 
@@ -90,7 +93,7 @@ struct Mpeg4Level {
 Mpeg4Level mpeg4LevelFor(FrameSize size, int framesPerSecond);
 
 // An opened libavcodec video encoder for yuv420p frames of one size at a constant frame rate,
-// in closed groups of pictures of at most 10 s, tagged BT.709. Its time base is one frame.
+// in closed groups of pictures of at most groupFrames, tagged BT.709. Its time base is one frame.
 // Each failure throws AvError.
 class VideoEncoder {
 public:

@@ -23,6 +23,26 @@ AVPictureType pictureType(FrameType type)
     return AV_PICTURE_TYPE_NONE;
 }
 
+// The quantiser offset as one region of interest, the whole frame; none for 0.
+void setQuantiserOffset(AVFrame& frame, int quantiserOffset)
+{
+    av_frame_remove_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST);
+    if (quantiserOffset == 0) {
+        return;
+    }
+    AVFrameSideData* data = av_frame_new_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST,
+                                                   sizeof(AVRegionOfInterest));
+    if (!data) {
+        throw std::bad_alloc();
+    }
+    auto* region = reinterpret_cast<AVRegionOfInterest*>(data->data);
+    *region = {};
+    region->self_size = sizeof(AVRegionOfInterest);
+    region->right = frame.width;
+    region->bottom = frame.height;
+    region->qoffset = {quantiserOffset, 51};
+}
+
 }  // namespace
 
 VideoFileWriter::VideoFileWriter(const std::string& path, FrameSize frameSize, int framesPerSecond,
@@ -43,38 +63,24 @@ void VideoFileWriter::write(const std::function<void(AVFrame&)>& draw, const Fra
 {
     AVFrame& frame = converter_.writableFrame();
     draw(frame);
-    av_frame_remove_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST);
-    if (coding.quantiserOffset != 0) {
-        // One region, the whole frame.
-        AVFrameSideData* data = av_frame_new_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST,
-                                                       sizeof(AVRegionOfInterest));
-        if (!data) {
-            throw std::bad_alloc();
-        }
-        auto* region = reinterpret_cast<AVRegionOfInterest*>(data->data);
-        *region = {};
-        region->self_size = sizeof(AVRegionOfInterest);
-        region->right = frame.width;
-        region->bottom = frame.height;
-        region->qoffset = {coding.quantiserOffset, 51};
-    }
-    encode(&frame, coding.type);
+    encode(&frame, coding);
 }
 
-void VideoFileWriter::writeAgain()
+void VideoFileWriter::writeAgain(const FrameCoding& coding)
 {
     if (framesWritten_ == 0) {
         throw std::logic_error("no frame was written before to write again");
     }
-    encode(&converter_.frame());
+    encode(&converter_.frame(), coding);
 }
 
-void VideoFileWriter::encode(AVFrame* frame, FrameType type)
+void VideoFileWriter::encode(AVFrame* frame, const FrameCoding& coding)
 {
     const AVRational timeBase = encoder_.context().time_base;
     if (frame) {
         frame->pts = framesWritten_;
-        frame->pict_type = pictureType(type);
+        frame->pict_type = pictureType(coding.type);
+        setQuantiserOffset(*frame, coding.quantiserOffset);
     }
     encoder_.encode(frame, [&](AVPacket& packet) { container_.write(packet, timeBase); });
     if (frame) {

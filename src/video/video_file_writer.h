@@ -33,15 +33,15 @@ public:
     // size, which holds the frame written before, coded as coding says (a quantiser offset
     // only where libx264's adaptive quantisation is on: EncoderSettings).
     void write(const std::function<void(AVFrame&)>& draw, const FrameCoding& coding = {});
-    // Writes the picture written last again, without converting it again.
-    void writeAgain();
+    // Writes the picture written last again, without converting it again, coded as coding says.
+    void writeAgain(const FrameCoding& coding = {});
     long long framesWritten() const { return framesWritten_; }
 
     // Encodes what the encoder still holds, writes the index and closes the file.
     void finish();
 
 private:
-    void encode(AVFrame* frame, FrameType type = FrameType::chosen);
+    void encode(AVFrame* frame, const FrameCoding& coding = {});
 
     OutputContainer container_;
     VideoEncoder encoder_;

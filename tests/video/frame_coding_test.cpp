@@ -8,6 +8,7 @@ namespace {
 
 // Two runs of 30 frames: with crossfade frames 24 to 35 blend them.
 const std::vector<long long> kRuns = {30, 30};
+constexpr int kGroup = 250;
 
 TEST(FrameCoding, ACrossfadesBlendsAreBFramesBetweenThePictureBeforeAndTheLastBlend)
 {
@@ -28,7 +29,7 @@ TEST(FrameCoding, ACrossfadesBlendsAreBFramesBetweenThePictureBeforeAndTheLastBl
         {59, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(frameCoding(timeline, c.frame, settings), c.coding) << "frame " << c.frame;
+        EXPECT_EQ(frameCoding(timeline, c.frame, settings, kGroup), c.coding) << "frame " << c.frame;
     }
     EXPECT_LT(settings.lastBlendQuantiserOffset, 0);
     EXPECT_LT(settings.pictureAfterBlendQuantiserOffset, 0);
@@ -40,15 +41,35 @@ TEST(FrameCoding, WithFewerBFramesThanBlendsEachPictureStartsWithAKeyFrame)
 {
     const EncoderSettings zoomed = forZoomedBlendedFrames({});
     const EffectTimeline blended(kRuns, {.crossfade = true, .zoom = true});
-    EXPECT_EQ(frameCoding(blended, 24, zoomed), (FrameCoding{FrameType::chosen, -5}));
-    EXPECT_EQ(frameCoding(blended, 35, zoomed), (FrameCoding{FrameType::chosen, -5}));
-    EXPECT_EQ(frameCoding(blended, 36, zoomed), (FrameCoding{FrameType::key, 0}));
-    EXPECT_EQ(frameCoding(blended, 37, zoomed), FrameCoding{});
+    EXPECT_EQ(frameCoding(blended, 24, zoomed, kGroup), (FrameCoding{FrameType::chosen, -5}));
+    EXPECT_EQ(frameCoding(blended, 35, zoomed, kGroup), (FrameCoding{FrameType::chosen, -5}));
+    EXPECT_EQ(frameCoding(blended, 36, zoomed, kGroup), (FrameCoding{FrameType::key, 0}));
+    EXPECT_EQ(frameCoding(blended, 37, zoomed, kGroup), FrameCoding{});
 
     const EffectTimeline cut(kRuns, {.zoom = true});
-    EXPECT_EQ(frameCoding(cut, 0, forZoomedFrames({})), (FrameCoding{FrameType::key, 0}));
-    EXPECT_EQ(frameCoding(cut, 29, forZoomedFrames({})), FrameCoding{});
-    EXPECT_EQ(frameCoding(cut, 30, forZoomedFrames({})), (FrameCoding{FrameType::key, 0}));
+    EXPECT_EQ(frameCoding(cut, 0, forZoomedFrames({}), kGroup), (FrameCoding{FrameType::key, 0}));
+    EXPECT_EQ(frameCoding(cut, 29, forZoomedFrames({}), kGroup), FrameCoding{});
+    EXPECT_EQ(frameCoding(cut, 30, forZoomedFrames({}), kGroup), (FrameCoding{FrameType::key, 0}));
+}
+
+// The encoder starts a group of its own after groupSize frames, which inside blends would cut
+// their B-frames off from the last blend: key frames come sooner, on frames held alone.
+TEST(FrameCoding, KeyFramesComeOnHeldFramesBeforeTheEncodersGroupsEnd)
+{
+    constexpr int group = 40;
+    const EffectTimeline timeline({30, 30, 30}, {.crossfade = true});
+    const EncoderSettings settings = forBlendedFrames({});
+    std::vector<long long> keys;
+    for (long long k = 0; k < timeline.frameCount(); ++k) {
+        if (frameCoding(timeline, k, settings, group).type == FrameType::key) {
+            keys.push_back(k);
+        }
+    }
+    // Frames 24 to 35 and 54 to 65 blend, 36 and 66 follow the blends.
+    EXPECT_EQ(keys, (std::vector<long long>{0, 37, 52, 78}));
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        EXPECT_LT(keys[i] - keys[i - 1], group);
+    }
 }
 
 }  // namespace
