@@ -143,14 +143,15 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
                  [&](VideoFileWriter& writer) {
                      EffectFrames drawing(pictures, evenFrameSize(*frameSize));
                      EncodingProgress progress(status, timeline.frameCount(), clock);
+                     const int groupSize = groupFrames(framesPerSecond);
                      std::optional<FrameLook> previous;
                      for (long long k = 0; k < timeline.frameCount(); ++k) {
                          const FrameLook look = timeline.look(k);
                          throwIfStopped(env.stop);
+                         const FrameCoding coding =
+                             frameCoding(timeline, k, effectSettings, groupSize);
                          // A frame that looks as the one before (a picture held still) is not drawn
                          // and converted again.
-                         const FrameCoding coding =
-                             frameCoding(timeline, k, effectSettings, groupFrames(framesPerSecond));
                          if (look == previous) {
                              writer.writeAgain(coding);
                          } else {

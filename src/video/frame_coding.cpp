@@ -4,11 +4,17 @@
 
 namespace {
 
+// Whether frame k is the first after a crossfade's blends.
+bool followsBlend(const EffectTimeline& timeline, long long k)
+{
+    return k > 0 && timeline.look(k - 1).next;
+}
+
 // Whether frame k shows its picture alone and is not the first to: with the blends as
 // B-frames, where a new group of pictures may start.
 bool heldAlone(const EffectTimeline& timeline, long long k)
 {
-    return k > 0 && !timeline.look(k).next && !timeline.look(k - 1).next;
+    return k > 0 && !timeline.look(k).next && !followsBlend(timeline, k);
 }
 
 // Key frames at the first frame held alone at or after each multiple of a spacing shorter
@@ -43,7 +49,7 @@ FrameCoding frameCoding(const EffectTimeline& timeline, long long k,
         return lastBlend ? FrameCoding{FrameType::predicted, settings.lastBlendQuantiserOffset}
                          : FrameCoding{FrameType::bidirectional, settings.blendQuantiserOffset};
     }
-    if (blendsAsBFrames && k > 0 && timeline.look(k - 1).next) {
+    if (blendsAsBFrames && followsBlend(timeline, k)) {
         return {FrameType::predicted, settings.pictureAfterBlendQuantiserOffset};
     }
     if (timeline.startsPicture(k) || (blendsAsBFrames && startsGroup(timeline, k, groupSize))) {
