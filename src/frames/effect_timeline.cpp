@@ -11,6 +11,14 @@ namespace {
 // The blended frames before a change of picture, and as many after it.
 constexpr long long kFramesEachSide = kCrossfadeFrames / 2;
 
+// How much of the next picture the j-th blend shows: even steps from the frame before the blends
+// (0) to the frame after them (1), so that each blend lies where its time puts it on the line
+// between those two frames, or between the frame before and the last blend.
+double blendAmount(long long j)
+{
+    return static_cast<double>(j + 1) / (kCrossfadeFrames + 1);
+}
+
 }  // namespace
 
 EffectTimeline::EffectTimeline(std::vector<long long> runLengths, FrameEffects effects)
@@ -57,12 +65,12 @@ FrameLook EffectTimeline::look(long long k) const
     if (nearEnd) {
         const long long j = index - (runLengths_[run] - kFramesEachSide);
         look.next = pictureAt(run + 1, 0);
-        look.amount = (static_cast<double>(j) + 0.5) / kCrossfadeFrames;
+        look.amount = blendAmount(j);
     } else if (nearStart) {
         const long long j = kFramesEachSide + index;
         look.next = look.picture;
         look.picture = pictureAt(run - 1, runLengths_[run - 1] - 1);
-        look.amount = (static_cast<double>(j) + 0.5) / kCrossfadeFrames;
+        look.amount = blendAmount(j);
     }
     return look;
 }

@@ -36,7 +36,7 @@ struct FrameLook {
 // - zoom: frame i of a run of L frames is its picture scaled by 1 + (kZoomEnd - 1) i / (L - 1),
 //   from the picture itself at the first frame to kZoomEnd at the last;
 // - crossfade: the kCrossfadeFrames frames around each change of picture, half on each side,
-//   blend the two pictures, amount (j + 0.5) / kCrossfadeFrames for the j-th of them; before
+//   blend the two pictures, amount (j + 1) / (kCrossfadeFrames + 1) for the j-th of them; before
 //   its run the next picture shows as its first frame does, after its run the picture before
 //   as its last frame does. The video's first and last frames are never blended.
 class EffectTimeline {

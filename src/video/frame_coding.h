@@ -21,8 +21,8 @@ struct FrameCoding {
 
 // How frame k of timeline is coded with settings. A blend of two pictures lies on the line
 // from the one to the other, so a B-frame predicts it from the frames on either side of the
-// blends, weighting them by their distance in time (H.264's implicit weights), which no
-// P-frame can do. So:
+// blends, weighting them by their distance in time (H.264's implicit weights, which are the
+// blends' own amounts, as these step evenly), which no P-frame can do. So:
 // - each picture shown after a cut starts with a key frame;
 // - the blends but the last are B-frames (settings.blendQuantiserOffset);
 // - the last blend, which mostly shows the next picture and is what the B-frames predict it
@@ -33,7 +33,8 @@ struct FrameCoding {
 //   own group of groupSize frames would end inside the next blends, which would cut their
 //   B-frames off from the last blend;
 // - the rest as the encoder chooses: a picture held still is coded as skipped blocks.
-// With fewer B-frames in settings than a crossfade has blends, the blends are left to the
-// encoder, settings.blendQuantiserOffset finer, and each picture alone starts with a key frame.
+// With fewer B-frames in settings than a crossfade has blends (zoomed pictures, which move), the
+// blends are left to the encoder, settings.blendQuantiserOffset finer, and each picture alone
+// starts with a key frame.
 FrameCoding frameCoding(const EffectTimeline& timeline, long long k,
                         const EncoderSettings& settings, int groupSize);

@@ -66,27 +66,22 @@ EncoderSettings forBlendedFrames(EncoderSettings slides)
 {
     slides.preset = "veryfast";
     slides.tune = "psnr";
+    slides.crf = "20.25";
     slides.bFrames = kCrossfadeFrames - 1;
     slides.analysis = "me=dia:subme=0:ref=1:b-adapt=0:sliced-threads=1";
+    slides.rateControl = "qcomp=0.8";
     slides.blendQuantiserOffset = -3;
     slides.lastBlendQuantiserOffset = -6;
     slides.pictureAfterBlendQuantiserOffset = -3;
     return slides;
 }
 
-EncoderSettings forZoomedBlendedFrames(EncoderSettings slides)
-{
-    slides = forZoomedFrames(slides);
-    slides.blendQuantiserOffset = -5;
-    return slides;
-}
-
 EncoderSettings forEffects(const EncoderSettings& slides, const FrameEffects& effects)
 {
-    if (effects.crossfade) {
-        return effects.zoom ? forZoomedBlendedFrames(slides) : forBlendedFrames(slides);
+    if (effects.zoom) {
+        return forZoomedFrames(slides);
     }
-    return effects.zoom ? forZoomedFrames(slides) : slides;
+    return effects.crossfade ? forBlendedFrames(slides) : slides;
 }
 
 Mpeg4Level mpeg4LevelFor(FrameSize size, int framesPerSecond)
@@ -153,8 +148,11 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
         setOption(options, "crf", settings.crf);
         setOption(options, "profile", "high");
         setOption(options, "rc-lookahead", std::to_string(settings.lookaheadFrames));
-        if (!settings.analysis.empty()) {
-            setOption(options, "x264-params", settings.analysis);
+        const std::string params = settings.analysis.empty() || settings.rateControl.empty()
+                                       ? settings.analysis + settings.rateControl
+                                       : settings.analysis + ":" + settings.rateControl;
+        if (!params.empty()) {
+            setOption(options, "x264-params", params);
         }
         c.max_b_frames = settings.bFrames;
         if (settings.blendQuantiserOffset != 0 || settings.lastBlendQuantiserOffset != 0 ||

@@ -51,6 +51,9 @@ struct EncoderSettings {
     // slides take about a quarter off the preset's time, at a file some 2 % smaller and a PSNR
     // no lower. Empty for the preset's own.
     std::string analysis = "me=dia:subme=0:ref=1";
+    // libx264's rate control beyond its preset (x264-params, after analysis). Empty for the
+    // preset's own.
+    std::string rateControl;
     // When the encoder above is missing from FFmpeg's libraries: MPEG-4 Part 2 (FFmpeg's own
     // mpeg4 encoder) at this fixed quantiser.
     int fallbackQuantiser = 3;
@@ -63,18 +66,21 @@ struct EncoderSettings {
 // - zoomed frames, every one moving by fractions of a pixel: CRF 18, 3 B-frames, which predict
 //   a zoom's motion from two pictures, placed at even steps (no adaptive placement) and found
 //   by a diamond search, which take some 6 % off the job and 11 % off the file at 0.1 dB less;
-// - blended frames of pictures held still: CRF 20, the blends as B-frames between the picture
-//   before and the last blend (as many B-frames as that takes), with whole-pixel motion only,
-//   as nothing moves, and the encoder's threads each coding a slice of every frame rather than
+// - blended frames of pictures held still: the blends as B-frames between the picture before
+//   and the last blend (as many B-frames as that takes), with whole-pixel motion only, as
+//   nothing moves, and the encoder's threads each coding a slice of every frame rather than
 //   frames of their own, which would hold twice the frames (some 12 MB each at 1080 x 1920)
 //   that the B-frames already wait for; the blends 3 quantiser steps finer, the last blend 6
 //   and the picture's first frame alone 3, as its repeats copy it. This takes about half the
 //   file that blends left to the encoder (5 steps finer) and a key frame at every picture's
-//   first frame take, at a higher mean PSNR;
-// - blended frames of zoomed pictures: as zoomed frames, the blends 5 quantiser steps finer.
+//   first frame take, at a higher mean PSNR. CRF 20.25 with the quantiser curve compressed less
+//   (qcomp 0.8 for the preset's 0.6) codes pictures of much detail nearer the quantiser of
+//   plainer ones, which keeps every frame within 3 dB of the video's mean PSNR (at CRF 20 alone
+//   the most detailed picture fell 4 to 5 dB below it), at a file no larger.
+// Blended frames of zoomed pictures are coded as zoomed frames, the blends no finer than the rest:
+// 5 quantiser steps finer, they added a quarter to the file for 0.2 dB.
 EncoderSettings forZoomedFrames(EncoderSettings slides);
 EncoderSettings forBlendedFrames(EncoderSettings slides);
-EncoderSettings forZoomedBlendedFrames(EncoderSettings slides);
 
 // The settings above that frames with effects take: slides itself without any.
 EncoderSettings forEffects(const EncoderSettings& slides, const FrameEffects& effects);

@@ -21,7 +21,7 @@ FrameLook plain(std::size_t run, double scale = 1.0)
 
 FrameLook blend(PictureLook from, PictureLook to, int j)
 {
-    return {from, to, (j + 0.5) / 12};
+    return {from, to, (j + 1) / 13.0};
 }
 
 void expectSameLook(const FrameLook& actual, const FrameLook& expected, long long k)

@@ -100,7 +100,7 @@ TEST_F(EffectVideo, ACrossfadeBlendsThePicturesEvenly)
 
     ASSERT_EQ(video.frames, 50);
     for (int k = 0; k < 50; ++k) {
-        const double amount = k < 19 ? 0.0 : k > 30 ? 1.0 : (k - 19 + 0.5) / 12;
+        const double amount = k < 19 ? 0.0 : k > 30 ? 1.0 : (k - 19 + 1) / 13.0;
         for (int c = 0; c < 3; ++c) {
             EXPECT_NEAR(video.meanColours[k][c], (1 - amount) * a[c] + amount * b[c], 4.0)
                 << "frame " << k << ", channel " << c;

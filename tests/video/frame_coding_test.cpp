@@ -29,20 +29,24 @@ TEST(FrameCoding, ACrossfadesBlendsAreBFramesBetweenThePictureBeforeAndTheLastBl
         {59, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(frameCoding(timeline, c.frame, settings, kGroup), c.coding) << "frame " << c.frame;
+        EXPECT_EQ(frameCoding(timeline, c.frame, settings, kGroup), c.coding)
+            << "frame " << c.frame;
     }
     EXPECT_LT(settings.lastBlendQuantiserOffset, 0);
     EXPECT_LT(settings.pictureAfterBlendQuantiserOffset, 0);
 }
 
 // Where the encoder may hold fewer B-frames than a crossfade has blends (with zoom), the blends
-// are left to it, coded finer, and a key frame starts each picture alone; a cut starts one too.
+// are left to it, with their offset, and a key frame starts each picture alone; a cut starts one
+// too.
 TEST(FrameCoding, WithFewerBFramesThanBlendsEachPictureStartsWithAKeyFrame)
 {
-    const EncoderSettings zoomed = forZoomedBlendedFrames({});
+    EncoderSettings zoomed = forEffects({}, {.crossfade = true, .zoom = true});
+    zoomed.blendQuantiserOffset = -2;
     const EffectTimeline blended(kRuns, {.crossfade = true, .zoom = true});
-    EXPECT_EQ(frameCoding(blended, 24, zoomed, kGroup), (FrameCoding{FrameType::chosen, -5}));
-    EXPECT_EQ(frameCoding(blended, 35, zoomed, kGroup), (FrameCoding{FrameType::chosen, -5}));
+    EXPECT_EQ(frameCoding(blended, 0, zoomed, kGroup), (FrameCoding{FrameType::key, 0}));
+    EXPECT_EQ(frameCoding(blended, 24, zoomed, kGroup), (FrameCoding{FrameType::chosen, -2}));
+    EXPECT_EQ(frameCoding(blended, 35, zoomed, kGroup), (FrameCoding{FrameType::chosen, -2}));
     EXPECT_EQ(frameCoding(blended, 36, zoomed, kGroup), (FrameCoding{FrameType::key, 0}));
     EXPECT_EQ(frameCoding(blended, 37, zoomed, kGroup), FrameCoding{});
 
