@@ -143,13 +143,13 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
                  [&](VideoFileWriter& writer) {
                      EffectFrames drawing(pictures, evenFrameSize(*frameSize));
                      EncodingProgress progress(status, timeline.frameCount(), clock);
-                     const int groupSize = groupFrames(framesPerSecond);
+                     const std::vector<FrameCoding> codings =
+                         frameCodings(timeline, effectSettings, groupFrames(framesPerSecond));
                      std::optional<FrameLook> previous;
                      for (long long k = 0; k < timeline.frameCount(); ++k) {
                          const FrameLook look = timeline.look(k);
                          throwIfStopped(env.stop);
-                         const FrameCoding coding =
-                             frameCoding(timeline, k, effectSettings, groupSize);
+                         const FrameCoding& coding = codings[k];
                          // A frame that looks as the one before (a picture held still) is not drawn
                          // and converted again.
                          if (look == previous) {

@@ -4,56 +4,54 @@
 
 namespace {
 
-// Whether frame k is the first after a crossfade's blends.
-bool followsBlend(const EffectTimeline& timeline, long long k)
+// Codes blends left to the encoder: each blend finer, a key frame at each picture's first frame
+// alone.
+void codeBlendsAsChosen(const EffectTimeline& timeline, const EncoderSettings& settings,
+                        std::vector<FrameCoding>& codings)
 {
-    return k > 0 && timeline.look(k - 1).next;
-}
-
-// Whether frame k shows its picture alone and is not the first to: with the blends as
-// B-frames, where a new group of pictures may start.
-bool heldAlone(const EffectTimeline& timeline, long long k)
-{
-    return k > 0 && !timeline.look(k).next && !followsBlend(timeline, k);
-}
-
-// Key frames at the first frame held alone at or after each multiple of a spacing shorter
-// than the encoder's groups by more than a crossfade's blends and the frame after them, the
-// longest stretch without a frame held alone: so key frames come at most groupSize - 1 frames
-// apart and the encoder never starts a group of its own.
-bool startsGroup(const EffectTimeline& timeline, long long k, int groupSize)
-{
-    const long long spacing = groupSize - (kCrossfadeFrames + 2);
-    if (spacing <= 0 || k < spacing || !heldAlone(timeline, k)) {
-        return false;
-    }
-    for (long long before = k / spacing * spacing; before < k; ++before) {
-        if (heldAlone(timeline, before)) {
-            return false;
+    for (long long k = 0; k < timeline.frameCount(); ++k) {
+        if (timeline.look(k).next) {
+            codings[k] = {FrameType::chosen, settings.blendQuantiserOffset};
+        } else if (timeline.startsPicture(k)) {
+            codings[k] = {FrameType::key, 0};
         }
     }
-    return true;
 }
 
 }  // namespace
 
-FrameCoding frameCoding(const EffectTimeline& timeline, long long k,
-                        const EncoderSettings& settings, int groupSize)
+std::vector<FrameCoding> frameCodings(const EffectTimeline& timeline,
+                                      const EncoderSettings& settings, int groupSize)
 {
-    const bool blendsAsBFrames = settings.bFrames >= kCrossfadeFrames - 1;
-    if (timeline.look(k).next) {
-        if (!blendsAsBFrames) {
-            return {FrameType::chosen, settings.blendQuantiserOffset};
+    const long long count = timeline.frameCount();
+    std::vector<FrameCoding> codings(static_cast<std::size_t>(count));
+    if (settings.bFrames < kCrossfadeFrames) {
+        codeBlendsAsChosen(timeline, settings, codings);
+        return codings;
+    }
+    std::vector<bool> blend(static_cast<std::size_t>(count));
+    for (long long k = 0; k < count; ++k) {
+        blend[k] = timeline.look(k).next.has_value();
+    }
+    const auto followsBlend = [&](long long k) { return k > 0 && !blend[k] && blend[k - 1]; };
+    const auto heldAlone = [&](long long k) { return k > 0 && !blend[k] && !followsBlend(k); };
+    // For each k, the first frame from k on that shows its picture alone and is not the first
+    // after blends, or the video's end: where a group of pictures may start.
+    std::vector<long long> nextHeld(static_cast<std::size_t>(count) + 1, count);
+    for (long long k = count - 1; k >= 0; --k) {
+        nextHeld[k] = heldAlone(k) ? k : nextHeld[k + 1];
+    }
+    long long groupStart = 0;
+    for (long long k = 0; k < count; ++k) {
+        FrameCoding& coding = codings[k];
+        if (blend[k]) {
+            coding = {FrameType::bidirectional, settings.blendQuantiserOffset};
+        } else if (followsBlend(k)) {
+            coding = {FrameType::predicted, settings.pictureAfterBlendQuantiserOffset};
+        } else if (timeline.startsPicture(k) || nextHeld[k + 1] - groupStart >= groupSize) {
+            coding = {FrameType::key, 0};
+            groupStart = k;
         }
-        const bool lastBlend = k + 1 == timeline.frameCount() || !timeline.look(k + 1).next;
-        return lastBlend ? FrameCoding{FrameType::predicted, settings.lastBlendQuantiserOffset}
-                         : FrameCoding{FrameType::bidirectional, settings.blendQuantiserOffset};
     }
-    if (blendsAsBFrames && followsBlend(timeline, k)) {
-        return {FrameType::predicted, settings.pictureAfterBlendQuantiserOffset};
-    }
-    if (timeline.startsPicture(k) || (blendsAsBFrames && startsGroup(timeline, k, groupSize))) {
-        return {FrameType::key, 0};
-    }
-    return {};
+    return codings;
 }

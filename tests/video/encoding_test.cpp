@@ -346,7 +346,7 @@ TEST_F(Encoding, EachKindOfFramesGetsItsOwnAnalysis)
         {"slides", EncoderSettings{}, {" me=dia ", " subme=0 ", " ref=1 "}},
         {"blended",
          forBlendedFrames(EncoderSettings{}),
-         {" me=dia ", " subme=0 ", " bframes=11 ", " b_adapt=0 ", " qcomp=0.80 "}},
+         {" me=dia ", " subme=0 ", " bframes=12 ", " b_adapt=0 ", " qcomp=0.80 "}},
         {"zoomed",
          forZoomedFrames(EncoderSettings{}),
          {" me=dia ", " subme=2 ", " bframes=3 ", " b_adapt=0 "}},

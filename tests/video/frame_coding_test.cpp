@@ -10,10 +10,11 @@ namespace {
 const std::vector<long long> kRuns = {30, 30};
 constexpr int kGroup = 250;
 
-TEST(FrameCoding, ACrossfadesBlendsAreBFramesBetweenThePictureBeforeAndTheLastBlend)
+TEST(FrameCoding, ACrossfadesBlendsAreBFramesBetweenThePicturesOnEitherSide)
 {
     const EffectTimeline timeline(kRuns, {.crossfade = true});
     const EncoderSettings settings = forBlendedFrames({});
+    const std::vector<FrameCoding> codings = frameCodings(timeline, settings, kGroup);
     const struct {
         long long frame;
         FrameCoding coding;
@@ -23,16 +24,14 @@ TEST(FrameCoding, ACrossfadesBlendsAreBFramesBetweenThePictureBeforeAndTheLastBl
         {23, {}},
         {24, {FrameType::bidirectional, settings.blendQuantiserOffset}},
         {34, {FrameType::bidirectional, settings.blendQuantiserOffset}},
-        {35, {FrameType::predicted, settings.lastBlendQuantiserOffset}},
+        {35, {FrameType::bidirectional, settings.blendQuantiserOffset}},
         {36, {FrameType::predicted, settings.pictureAfterBlendQuantiserOffset}},
         {37, {}},
         {59, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(frameCoding(timeline, c.frame, settings, kGroup), c.coding)
-            << "frame " << c.frame;
+        EXPECT_EQ(codings[c.frame], c.coding) << "frame " << c.frame;
     }
-    EXPECT_LT(settings.lastBlendQuantiserOffset, 0);
     EXPECT_LT(settings.pictureAfterBlendQuantiserOffset, 0);
 }
 
@@ -43,36 +42,54 @@ TEST(FrameCoding, WithFewerBFramesThanBlendsEachPictureStartsWithAKeyFrame)
 {
     EncoderSettings zoomed = forEffects({}, {.crossfade = true, .zoom = true});
     zoomed.blendQuantiserOffset = -2;
-    const EffectTimeline blended(kRuns, {.crossfade = true, .zoom = true});
-    EXPECT_EQ(frameCoding(blended, 0, zoomed, kGroup), (FrameCoding{FrameType::key, 0}));
-    EXPECT_EQ(frameCoding(blended, 24, zoomed, kGroup), (FrameCoding{FrameType::chosen, -2}));
-    EXPECT_EQ(frameCoding(blended, 35, zoomed, kGroup), (FrameCoding{FrameType::chosen, -2}));
-    EXPECT_EQ(frameCoding(blended, 36, zoomed, kGroup), (FrameCoding{FrameType::key, 0}));
-    EXPECT_EQ(frameCoding(blended, 37, zoomed, kGroup), FrameCoding{});
+    const std::vector<FrameCoding> blended =
+        frameCodings(EffectTimeline(kRuns, {.crossfade = true, .zoom = true}), zoomed, kGroup);
+    EXPECT_EQ(blended[0], (FrameCoding{FrameType::key, 0}));
+    EXPECT_EQ(blended[24], (FrameCoding{FrameType::chosen, -2}));
+    EXPECT_EQ(blended[35], (FrameCoding{FrameType::chosen, -2}));
+    EXPECT_EQ(blended[36], (FrameCoding{FrameType::key, 0}));
+    EXPECT_EQ(blended[37], FrameCoding{});
 
-    const EffectTimeline cut(kRuns, {.zoom = true});
-    EXPECT_EQ(frameCoding(cut, 0, forZoomedFrames({}), kGroup), (FrameCoding{FrameType::key, 0}));
-    EXPECT_EQ(frameCoding(cut, 29, forZoomedFrames({}), kGroup), FrameCoding{});
-    EXPECT_EQ(frameCoding(cut, 30, forZoomedFrames({}), kGroup), (FrameCoding{FrameType::key, 0}));
+    const std::vector<FrameCoding> cut =
+        frameCodings(EffectTimeline(kRuns, {.zoom = true}), forZoomedFrames({}), kGroup);
+    EXPECT_EQ(cut[0], (FrameCoding{FrameType::key, 0}));
+    EXPECT_EQ(cut[29], FrameCoding{});
+    EXPECT_EQ(cut[30], (FrameCoding{FrameType::key, 0}));
 }
 
 // The encoder starts a group of its own after groupSize frames, which inside blends would cut
-// their B-frames off from the last blend: key frames come sooner, on frames held alone.
-TEST(FrameCoding, KeyFramesComeOnHeldFramesBeforeTheEncodersGroupsEnd)
+// their B-frames off from the frame after them: groups end sooner, each new one starting as late
+// as it can on a frame held alone, never on a blend or the frame after blends.
+TEST(FrameCoding, GroupsEndOnHeldFramesBeforeTheEncodersOwn)
 {
     constexpr int group = 40;
-    const EffectTimeline timeline({30, 30, 30}, {.crossfade = true});
     const EncoderSettings settings = forBlendedFrames({});
-    std::vector<long long> keys;
-    for (long long k = 0; k < timeline.frameCount(); ++k) {
-        if (frameCoding(timeline, k, settings, group).type == FrameType::key) {
-            keys.push_back(k);
+    const struct {
+        std::vector<long long> runs;
+        std::vector<long long> keys;
+    } cases[] = {
+        // Blends 24 to 35 and 54 to 65; held alone 1 to 23, 37 to 53, 67 to 89.
+        {{30, 30, 30}, {0, 39, 78}},
+        // Blends 24 to 35, 39 to 50 and 54 to 65; held alone 37, 38, 52, 53 and on: a group from
+        // 0 cannot reach 52.
+        {{30, 15, 15, 30}, {0, 38, 77}},
+        // Blends 114 to 125: a group from 78 cannot reach 127, so the frame before them starts one.
+        {{30, 90, 30}, {0, 39, 78, 113}},
+    };
+    for (const auto& c : cases) {
+        const EffectTimeline timeline(c.runs, {.crossfade = true});
+        const std::vector<FrameCoding> codings = frameCodings(timeline, settings, group);
+        std::vector<long long> keys;
+        for (long long k = 0; k < timeline.frameCount(); ++k) {
+            if (codings[k].type == FrameType::key) {
+                keys.push_back(k);
+            }
         }
-    }
-    // Frames 24 to 35 and 54 to 65 blend, 36 and 66 follow the blends.
-    EXPECT_EQ(keys, (std::vector<long long>{0, 37, 52, 78}));
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-        EXPECT_LT(keys[i] - keys[i - 1], group);
+        EXPECT_EQ(keys, c.keys) << ::testing::PrintToString(c.runs);
+        keys.push_back(timeline.frameCount());
+        for (std::size_t i = 1; i < keys.size(); ++i) {
+            EXPECT_LT(keys[i] - keys[i - 1], group) << ::testing::PrintToString(c.runs);
+        }
     }
 }
 
