@@ -49,7 +49,7 @@ std::vector<FrameCoding> frameCodings(const EffectTimeline& timeline,
         } else if (followsBlend(k)) {
             coding = {FrameType::predicted, settings.pictureAfterBlendQuantiserOffset};
         } else if (timeline.startsPicture(k) || nextHeld[k + 1] - groupStart >= groupSize) {
-            coding = {FrameType::key, 0};
+            coding = {FrameType::key, k > 0 ? settings.heldKeyQuantiserOffset : 0};
             groupStart = k;
         }
     }

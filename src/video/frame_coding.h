@@ -32,8 +32,9 @@ struct FrameCoding {
 //   repeats copy it;
 // - a group of pictures ends before the encoder's own group of groupSize frames would, which
 //   inside blends would cut their B-frames off from the frame after them. The new group starts
-//   with a key frame at the last frame held alone that keeps the group short enough; never at
-//   the frame after blends, which the blends, in the group before it, could not refer to;
+//   with a key frame (settings.heldKeyQuantiserOffset) at the last frame held alone that keeps
+//   the group short enough; never at the frame after blends, which the blends, in the group
+//   before it, could not refer to;
 // - the rest as the encoder chooses: a picture held still is coded as skipped blocks.
 // With fewer B-frames in settings than a crossfade has blends (zoomed pictures, which move), the
 // blends are left to the encoder, settings.blendQuantiserOffset finer, and each picture alone

@@ -67,10 +67,11 @@ EncoderSettings forBlendedFrames(EncoderSettings slides)
     slides.preset = "veryfast";
     slides.tune = "psnr";
     slides.bFrames = kCrossfadeFrames;
-    slides.analysis = "me=dia:subme=0:ref=1:b-adapt=0:sliced-threads=1";
+    slides.analysis = "me=dia:subme=0:ref=1:b-adapt=0:b-pyramid=none:sliced-threads=1";
     slides.rateControl = "qcomp=0.8";
     slides.blendQuantiserOffset = -3;
     slides.pictureAfterBlendQuantiserOffset = -7;
+    slides.heldKeyQuantiserOffset = -2;
     return slides;
 }
 
@@ -153,7 +154,8 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
             setOption(options, "x264-params", params);
         }
         c.max_b_frames = settings.bFrames;
-        if (settings.blendQuantiserOffset != 0 || settings.pictureAfterBlendQuantiserOffset != 0) {
+        if (settings.blendQuantiserOffset != 0 || settings.pictureAfterBlendQuantiserOffset != 0 ||
+            settings.heldKeyQuantiserOffset != 0) {
             // libx264 applies regions of interest only with adaptive quantisation on; at no
             // strength it adds no offsets of its own, which would cost PSNR.
             setOption(options, "aq-mode", "1");

@@ -37,13 +37,14 @@ struct EncoderSettings {
     int bFrames = 0;
     int lookaheadFrames = 5;
     int threads = encoderThreads();
-    // The quantiser offsets (from -51 to 51; 0 for none) around a change of picture with
-    // crossfade (video/frame_coding): the blends, and the next picture's first frame alone,
-    // which the blends are predicted from and the picture's repeats copy. When either is not 0,
-    // libx264's adaptive quantisation is on, as it applies the offsets only then, at no strength
-    // of its own.
+    // The quantiser offsets (from -51 to 51; 0 for none) with crossfade (video/frame_coding):
+    // the blends; the next picture's first frame alone, which the blends are predicted from and
+    // the picture's repeats copy; and a key frame that starts a group of pictures while a
+    // picture is held, coding it afresh. When any is not 0, libx264's adaptive quantisation is
+    // on, as it applies the offsets only then, at no strength of its own.
     int blendQuantiserOffset = 0;
     int pictureAfterBlendQuantiserOffset = 0;
+    int heldKeyQuantiserOffset = 0;
     // libx264's motion analysis beyond its preset (x264-params), for long runs of one
     // picture: a diamond search, whole-pixel motion only (slides do not move, and libx264 then
     // forms no half-pixel planes of its reference frames) and one reference frame, which on
@@ -66,16 +67,18 @@ struct EncoderSettings {
 //   a zoom's motion from two pictures, placed at even steps (no adaptive placement) and found
 //   by a diamond search, which take some 6 % off the job and 11 % off the file at 0.1 dB less;
 // - blended frames of pictures held still: the blends as B-frames between the picture before
-//   and the next picture's first frame (as many B-frames as there are blends), with whole-pixel
-//   motion only, as nothing moves, and the encoder's threads each coding a slice of every frame
-//   rather than frames of their own, which would hold twice the frames (some 12 MB each at
-//   1080 x 1920) that the B-frames already wait for; the blends 3 quantiser steps finer and the
-//   picture's first frame 7, as the blends are predicted from it and its repeats copy it. The
-//   quantiser curve compressed less (qcomp 0.8 for the preset's 0.6) codes pictures of much
-//   detail nearer the quantiser of plainer ones, which keeps every frame within 3 dB of the
-//   video's mean PSNR (at 0.6 the most detailed picture fell 4 to 5 dB below it). This takes
-//   some 40 % of the file that blends left to the encoder (5 steps finer) and a key frame at
-//   every picture's first frame take, at a higher PSNR in its mean and its worst frame.
+//   and the next picture's first frame (as many B-frames as there are blends, none of them a
+//   reference, which keeps a frame fewer in memory at no cost), with whole-pixel motion only,
+//   as nothing moves, and the encoder's threads each coding a slice of every frame rather than
+//   frames of their own, which would hold twice the frames (some 12 MB each at 1080 x 1920)
+//   that the B-frames already wait for. The blends are 3 quantiser steps finer and the
+//   picture's first frame 7, as the blends are predicted from it and its repeats copy it; a
+//   key frame while a picture is held 2. The quantiser curve compressed less (qcomp 0.8 for
+//   the preset's 0.6) codes pictures of much detail nearer the quantiser of plainer ones: so
+//   every frame stays within 3 dB of the video's mean PSNR (at 0.6 the most detailed picture
+//   fell 4 to 5 dB below it). This takes some 40 % of the file that blends left to the
+//   encoder (5 steps finer) and a key frame at every picture's first frame take, at a higher
+//   PSNR in its mean and its worst frame.
 // Blended frames of zoomed pictures are coded as zoomed frames, the blends no finer than the rest:
 // 5 quantiser steps finer, they added a quarter to the file for 0.2 dB.
 EncoderSettings forZoomedFrames(EncoderSettings slides);

@@ -83,6 +83,7 @@ TEST(FrameCoding, GroupsEndOnHeldFramesBeforeTheEncodersOwn)
         for (long long k = 0; k < timeline.frameCount(); ++k) {
             if (codings[k].type == FrameType::key) {
                 keys.push_back(k);
+                EXPECT_EQ(codings[k].quantiserOffset, k == 0 ? 0 : settings.heldKeyQuantiserOffset);
             }
         }
         EXPECT_EQ(keys, c.keys) << ::testing::PrintToString(c.runs);
