@@ -13,7 +13,7 @@ constexpr long long kFramesEachSide = kCrossfadeFrames / 2;
 
 // How much of the next picture the j-th blend shows: even steps from the frame before the blends
 // (0) to the frame after them (1), so that each blend lies where its time puts it on the line
-// between those two frames, or between the frame before and the last blend.
+// between those two frames.
 double blendAmount(long long j)
 {
     return static_cast<double>(j + 1) / (kCrossfadeFrames + 1);
