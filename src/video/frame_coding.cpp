@@ -48,8 +48,12 @@ std::vector<FrameCoding> frameCodings(const EffectTimeline& timeline,
             coding = {FrameType::bidirectional, settings.blendQuantiserOffset};
         } else if (followsBlend(k)) {
             coding = {FrameType::predicted, settings.pictureAfterBlendQuantiserOffset};
-        } else if (timeline.startsPicture(k) || nextHeld[k + 1] - groupStart >= groupSize) {
-            coding = {FrameType::key, k > 0 ? settings.heldKeyQuantiserOffset : 0};
+        } else if (timeline.startsPicture(k)) {
+            coding = {FrameType::key, 0};
+        } else if (nextHeld[k + 1] - groupStart >= groupSize) {
+            coding = {FrameType::key, settings.heldKeyQuantiserOffset};
+        }
+        if (coding.type == FrameType::key) {
             groupStart = k;
         }
     }

@@ -80,7 +80,7 @@ struct EncoderSettings {
 //   encoder (5 steps finer) and a key frame at every picture's first frame take, at a higher
 //   PSNR in its mean and its worst frame.
 // Blended frames of zoomed pictures are coded as zoomed frames, the blends no finer than the rest:
-// 5 quantiser steps finer, they added a quarter to the file for 0.2 dB.
+// 5 quantiser steps finer, they added a third to the file for 0.2 dB.
 EncoderSettings forZoomedFrames(EncoderSettings slides);
 EncoderSettings forBlendedFrames(EncoderSettings slides);
 
