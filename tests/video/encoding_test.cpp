@@ -334,8 +334,8 @@ TEST_F(Encoding, TheVideoIsH264HighWithItsIndexAtTheFront)
 
 // libx264 writes the options it ran with into the stream: slides get the light motion
 // analysis; blended frames of still pictures whole-pixel motion only, B-frames for every blend
-// of a crossfade and their own rate control; zoomed frames their preset's sub-pixel refinement
-// (veryfast's) with B-frames at even steps.
+// of a crossfade and their own rate control; zoomed frames a light sub-pixel refinement with
+// B-frames at even steps.
 TEST_F(Encoding, EachKindOfFramesGetsItsOwnAnalysis)
 {
     const struct {
@@ -349,7 +349,7 @@ TEST_F(Encoding, EachKindOfFramesGetsItsOwnAnalysis)
          {" me=dia ", " subme=0 ", " bframes=12 ", " b_adapt=0 ", " qcomp=0.80 "}},
         {"zoomed",
          forZoomedFrames(EncoderSettings{}),
-         {" me=dia ", " subme=2 ", " bframes=3 ", " b_adapt=0 "}},
+         {" me=dia ", " subme=1 ", " bframes=3 ", " b_adapt=0 "}},
     };
     for (int k = 1; k <= 3; ++k) {
         writeFrame(k, kPalette[k]);
