@@ -7,11 +7,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 EffectFrames::EffectFrames(std::vector<std::string> pictures, FrameSize videoSize)
-    : pictureFiles_(std::move(pictures)), converter_(videoSize)
+    : pictureFiles_(std::move(pictures)), videoSize_(videoSize), converter_(videoSize)
 {
-    for (YuvPlanes& planes : scratch_) {
-        planes = newPlanes(videoSize);
-    }
 }
 
 const YuvPlanes& EffectFrames::picture(std::size_t run)
@@ -29,18 +26,27 @@ const YuvPlanes& EffectFrames::picture(std::size_t run)
     return pictures_[run] = copyOf(planesOf(converter_.convert(fitted)));
 }
 
-void EffectFrames::drawPicture(const PictureLook& look, YuvPlanes& target)
+const YuvPlanes& EffectFrames::shown(const PictureLook& look, YuvPlanes& scratch)
 {
-    drawZoomed(picture(look.run), look.scale, target);
+    const YuvPlanes& whole = picture(look.run);
+    if (look.scale == 1.0) {
+        return whole;
+    }
+    if (scratch[0].empty()) {
+        scratch = newPlanes(videoSize_);
+    }
+    drawZoomed(whole, look.scale, scratch);
+    return scratch;
 }
 
 void EffectFrames::draw(const FrameLook& look, YuvPlanes& target)
 {
     if (!look.next) {
-        drawPicture(look.picture, target);
+        drawZoomed(picture(look.picture.run), look.picture.scale, target);
         return;
     }
-    drawPicture(look.picture, scratch_[0]);
-    drawPicture(*look.next, scratch_[1]);
-    drawBlend(scratch_[0], scratch_[1], look.amount, target);
+    // The picture before is fetched first: fetching the next one keeps it.
+    const YuvPlanes& before = shown(look.picture, scratch_[0]);
+    const YuvPlanes& next = shown(*look.next, scratch_[1]);
+    drawBlend(before, next, look.amount, target);
 }

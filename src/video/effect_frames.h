@@ -26,9 +26,12 @@ public:
 
 private:
     const YuvPlanes& picture(std::size_t run);
-    void drawPicture(const PictureLook& look, YuvPlanes& target);
+    // The picture as look shows it: the held picture itself at its own scale, else drawn
+    // into scratch (planes of the video's size, made when first needed).
+    const YuvPlanes& shown(const PictureLook& look, YuvPlanes& scratch);
 
     std::vector<std::string> pictureFiles_;
+    FrameSize videoSize_;
     YuvConverter converter_;
     std::map<std::size_t, YuvPlanes> pictures_;
     YuvPlanes scratch_[2];
