@@ -147,9 +147,10 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
         setOption(options, "crf", settings.crf);
         setOption(options, "profile", "high");
         setOption(options, "rc-lookahead", std::to_string(settings.lookaheadFrames));
-        const std::string params = settings.analysis.empty() || settings.rateControl.empty()
-                                       ? settings.analysis + settings.rateControl
-                                       : settings.analysis + ":" + settings.rateControl;
+        std::string params = settings.analysis;
+        if (!settings.rateControl.empty()) {
+            params += (params.empty() ? "" : ":") + settings.rateControl;
+        }
         if (!params.empty()) {
             setOption(options, "x264-params", params);
         }
