@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/core/utility.hpp>
 
 namespace {
@@ -13,14 +15,6 @@ namespace {
 constexpr int kTaps = 4;
 constexpr int kWeightBits = 12;   // the weights' fixed point
 constexpr int kFractionBits = 4;  // the rows' pass keeps this much of its fraction
-
-// The bicubic taps (Keys' kernel, a = -0.5) that sample a line of `size` samples at
-// c + (x - c) / scale for each x, c the line's centre: the samples they read, the edges
-// repeated, and their weights in fixed point, summing to exactly 1 << kWeightBits.
-struct Taps {
-    std::vector<int> index;   // kTaps per x
-    std::vector<int> weight;  // kTaps per x
-};
 
 // Keys' cubic convolution kernel with a = -0.5: the weight of a sample at distance d from the
 // point sampled. It is 1 at 0 and 0 at every other whole distance, so whole positions give the
@@ -38,69 +32,152 @@ double keys(double d)
     return 0;
 }
 
+// The bicubic taps that sample a line of `size` samples at c + (x - c) / scale for each x, c the
+// line's centre: the first of the four samples each reads, and their weights in fixed point,
+// summing to exactly 1 << kWeightBits. With a scale of 1 or more the first sample is never more
+// than one before the line's start, nor the last more than one after its end: those read the
+// edge's sample (kEdgeSamples).
+struct Taps {
+    std::vector<int> first;     // one per x
+    std::vector<short> weight;  // kTaps per x
+};
+constexpr int kEdgeSamples = 1;
+
 Taps tapsFor(int size, double scale)
 {
     Taps taps;
-    taps.index.reserve(static_cast<std::size_t>(size) * kTaps);
+    taps.first.reserve(static_cast<std::size_t>(size));
     taps.weight.reserve(static_cast<std::size_t>(size) * kTaps);
     const double centre = (size - 1) / 2.0;
     for (int x = 0; x < size; ++x) {
         const double at = centre + (x - centre) / scale;
         const int first = static_cast<int>(std::floor(at)) - 1;
+        taps.first.push_back(first);
         int sum = 0;
         for (int k = 0; k < kTaps; ++k) {
             const int w =
                 static_cast<int>(std::lround(keys(at - (first + k)) * (1 << kWeightBits)));
-            taps.index.push_back(std::clamp(first + k, 0, size - 1));
-            taps.weight.push_back(w);
+            taps.weight.push_back(static_cast<short>(w));
             sum += w;
         }
-        taps.weight[taps.weight.size() - 3] +=
-            (1 << kWeightBits) - sum;  // rounding to the nearest tap
+        taps.weight[taps.weight.size() - 3] = static_cast<short>(
+            taps.weight[taps.weight.size() - 3] + (1 << kWeightBits) - sum);  // to the nearest tap
     }
     return taps;
 }
 
-// One plane scaled about its centre: across each row first, into rowPass (samples with
-// kFractionBits of fraction kept), then down each column. Rows are shared among OpenCV's threads.
+// The samples that 8 x's in a row read, widened to 16 bits: lanes[0] holds the first x's four
+// and then the second's, lanes[1] those of the third and fourth, and so on. Each x's four
+// samples are one 32-bit load from line.
+void loadTaps(const unsigned char* line, const int* first, cv::v_int16x8 (&lanes)[4])
+{
+    unsigned words[8];
+    for (int i = 0; i < 8; ++i) {
+        std::memcpy(&words[i], line + first[i], sizeof(unsigned));
+    }
+    for (int half = 0; half < 2; ++half) {
+        const cv::v_uint8x16 bytes = cv::v_reinterpret_as_u8(cv::v_uint32x4(
+            words[4 * half], words[4 * half + 1], words[4 * half + 2], words[4 * half + 3]));
+        cv::v_uint16x8 low, high;
+        cv::v_expand(bytes, low, high);
+        lanes[2 * half] = cv::v_reinterpret_as_s16(low);
+        lanes[2 * half + 1] = cv::v_reinterpret_as_s16(high);
+    }
+}
+
+// The weighted sums of four x's, from their samples in two vectors as loadTaps lays them out
+// and their weights in the same order: a 16-bit multiply-add gives each x's sum in two halves,
+// which two interleavings bring into line.
+cv::v_int32x4 tapSums(const cv::v_int16x8& twoTaps, const cv::v_int16x8& nextTwo,
+                      const short* weights)
+{
+    const cv::v_int32x4 a = cv::v_dotprod(twoTaps, cv::v_load(weights));
+    const cv::v_int32x4 b = cv::v_dotprod(nextTwo, cv::v_load(weights + 8));
+    cv::v_int32x4 ab0, ab1, even, odd;
+    cv::v_zip(a, b, ab0, ab1);
+    cv::v_zip(ab0, ab1, even, odd);
+    return even + odd;
+}
+
+// One row scaled across into out (samples with kFractionBits of fraction kept). line is the row
+// with its edge samples repeated kEdgeSamples times before it and kEdgeSamples + 4 times after
+// it, as the last x's 4-byte load may reach past the samples it weighs.
+void zoomRow(const unsigned char* line, const Taps& across, short* out)
+{
+    constexpr int shift = kWeightBits - kFractionBits;
+    const int cols = static_cast<int>(across.first.size());
+    const int* first = across.first.data();
+    const short* weight = across.weight.data();
+    int x = 0;
+    for (; x + 8 <= cols; x += 8) {
+        cv::v_int16x8 lanes[4];
+        loadTaps(line + kEdgeSamples, first + x, lanes);
+        const short* w = weight + static_cast<std::size_t>(x) * kTaps;
+        const cv::v_int32x4 low = tapSums(lanes[0], lanes[1], w);
+        const cv::v_int32x4 high = tapSums(lanes[2], lanes[3], w + 16);
+        cv::v_store(out + x, cv::v_rshr_pack<shift>(low, high));
+    }
+    for (; x < cols; ++x) {
+        const unsigned char* in = line + kEdgeSamples + first[x];
+        const short* w = weight + static_cast<std::size_t>(x) * kTaps;
+        const int sum = in[0] * w[0] + in[1] * w[1] + in[2] * w[2] + in[3] * w[3];
+        out[x] = static_cast<short>((sum + (1 << (shift - 1))) >> shift);
+    }
+}
+
+// One row of target from the four rows of the rows' pass that it reads, and their weights.
+void zoomColumns(const std::array<const short*, kTaps>& in, const short* weight, int cols,
+                 unsigned char* out)
+{
+    constexpr int shift = kWeightBits + kFractionBits;
+    const cv::v_int16x8 w01 = cv::v_reinterpret_as_s16(cv::v_setall_s32(
+        static_cast<int>(static_cast<unsigned short>(weight[0]) |
+                         static_cast<unsigned>(static_cast<unsigned short>(weight[1])) << 16)));
+    const cv::v_int16x8 w23 = cv::v_reinterpret_as_s16(cv::v_setall_s32(
+        static_cast<int>(static_cast<unsigned short>(weight[2]) |
+                         static_cast<unsigned>(static_cast<unsigned short>(weight[3])) << 16)));
+    int x = 0;
+    for (; x + 8 <= cols; x += 8) {
+        cv::v_int16x8 a0, a1, b0, b1;
+        cv::v_zip(cv::v_load(in[0] + x), cv::v_load(in[1] + x), a0, a1);
+        cv::v_zip(cv::v_load(in[2] + x), cv::v_load(in[3] + x), b0, b1);
+        const cv::v_int32x4 low = cv::v_dotprod(a0, w01) + cv::v_dotprod(b0, w23);
+        const cv::v_int32x4 high = cv::v_dotprod(a1, w01) + cv::v_dotprod(b1, w23);
+        cv::v_pack_u_store(out + x, cv::v_rshr_pack<shift>(low, high));
+    }
+    for (; x < cols; ++x) {
+        const int sum = in[0][x] * weight[0] + in[1][x] * weight[1] + in[2][x] * weight[2] +
+                        in[3][x] * weight[3];
+        out[x] = cv::saturate_cast<unsigned char>((sum + (1 << (shift - 1))) >> shift);
+    }
+}
+
+// One plane scaled about its centre: across each row first, into rowPass, then down each
+// column. Rows are shared among OpenCV's threads.
 void zoomPlane(const cv::Mat& source, double scale, cv::Mat& rowPass, cv::Mat& target)
 {
     const Taps across = tapsFor(source.cols, scale);
     const Taps down = tapsFor(source.rows, scale);
     rowPass.create(source.rows, source.cols, CV_16SC1);
-    constexpr int shiftAcross = kWeightBits - kFractionBits;
     cv::parallel_for_(cv::Range(0, source.rows), [&](const cv::Range& rows) {
+        std::vector<unsigned char> line(static_cast<std::size_t>(source.cols) + 2 * kEdgeSamples +
+                                        sizeof(unsigned));
         for (int y = rows.start; y < rows.end; ++y) {
             const unsigned char* in = source.ptr<unsigned char>(y);
-            short* out = rowPass.ptr<short>(y);
-            for (int x = 0; x < source.cols; ++x) {
-                const int* index = &across.index[static_cast<std::size_t>(x) * kTaps];
-                const int* weight = &across.weight[static_cast<std::size_t>(x) * kTaps];
-                const int sum = in[index[0]] * weight[0] + in[index[1]] * weight[1] +
-                                in[index[2]] * weight[2] + in[index[3]] * weight[3];
-                out[x] = static_cast<short>((sum + (1 << (shiftAcross - 1))) >> shiftAcross);
-            }
+            std::fill_n(line.begin(), kEdgeSamples, in[0]);
+            std::copy_n(in, source.cols, line.begin() + kEdgeSamples);
+            std::fill(line.begin() + kEdgeSamples + source.cols, line.end(), in[source.cols - 1]);
+            zoomRow(line.data(), across, rowPass.ptr<short>(y));
         }
     });
-    constexpr int shiftDown = kWeightBits + kFractionBits;
     cv::parallel_for_(cv::Range(0, target.rows), [&](const cv::Range& rows) {
-        std::vector<int> sums(static_cast<std::size_t>(target.cols));
         for (int y = rows.start; y < rows.end; ++y) {
-            const int* index = &down.index[static_cast<std::size_t>(y) * kTaps];
-            const int* weight = &down.weight[static_cast<std::size_t>(y) * kTaps];
-            std::fill(sums.begin(), sums.end(), 1 << (shiftDown - 1));
+            std::array<const short*, kTaps> in;
             for (int k = 0; k < kTaps; ++k) {
-                const short* in = rowPass.ptr<short>(index[k]);
-                const int w = weight[k];
-                for (int x = 0; x < target.cols; ++x) {
-                    sums[static_cast<std::size_t>(x)] += in[x] * w;
-                }
+                in[k] = rowPass.ptr<short>(std::clamp(down.first[y] + k, 0, source.rows - 1));
             }
-            unsigned char* out = target.ptr<unsigned char>(y);
-            for (int x = 0; x < target.cols; ++x) {
-                out[x] = cv::saturate_cast<unsigned char>(sums[static_cast<std::size_t>(x)] >>
-                                                          shiftDown);
-            }
+            zoomColumns(in, &down.weight[static_cast<std::size_t>(y) * kTaps], target.cols,
+                        target.ptr<unsigned char>(y));
         }
     });
 }
