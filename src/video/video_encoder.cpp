@@ -58,7 +58,7 @@ EncoderSettings forZoomedFrames(EncoderSettings slides)
     slides.tune = "psnr";
     slides.crf = "18";
     slides.bFrames = 3;
-    slides.analysis = "me=dia:subme=1:b-adapt=0";
+    slides.analysis = "me=dia:subme=1:b-adapt=0:trellis=1";
     return slides;
 }
 

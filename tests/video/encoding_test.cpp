@@ -349,7 +349,7 @@ TEST_F(Encoding, EachKindOfFramesGetsItsOwnAnalysis)
          {" me=dia ", " subme=0 ", " bframes=12 ", " b_adapt=0 ", " qcomp=0.80 "}},
         {"zoomed",
          forZoomedFrames(EncoderSettings{}),
-         {" me=dia ", " subme=1 ", " bframes=3 ", " b_adapt=0 "}},
+         {" me=dia ", " subme=1 ", " trellis=1 ", " bframes=3 ", " b_adapt=0 "}},
     };
     for (int k = 1; k <= 3; ++k) {
         writeFrame(k, kPalette[k]);
