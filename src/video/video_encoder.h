@@ -68,8 +68,8 @@ struct EncoderSettings {
 //   by a diamond search, which take some 6 % off the job and 11 % off the file at 0.1 dB less;
 //   the motion's fractions refined in one step rather than veryfast's two, which takes a
 //   seventh off the encoding's processor time at the same PSNR and a file 0.4 % larger; and
-//   trellis quantisation of the final coefficients, which makes the file 7 % smaller at a PSNR
-//   0.15 dB higher for 3 % more processor time;
+//   trellis quantisation of the final coefficients, which makes the file 4 to 7 % smaller at a
+//   PSNR 0.1 to 0.15 dB higher, for 3 to 15 % more of the encoding's processor time;
 // - blended frames of pictures held still: the blends as B-frames between the picture before
 //   and the next picture's first frame (as many B-frames as there are blends, none of them a
 //   reference, which keeps a frame fewer in memory at no cost), with whole-pixel motion only,
