@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <opencv2/core/hal/intrin.hpp>
@@ -198,6 +200,9 @@ YuvPlanes copyOf(const YuvPlanes& planes)
 
 void drawZoomed(const YuvPlanes& source, double scale, YuvPlanes& target)
 {
+    if (!(scale >= 1.0)) {
+        throw std::invalid_argument("a zoom's scale is 1 or more, not " + std::to_string(scale));
+    }
     // The rows' pass of each plane, kept from frame to frame rather than taken afresh from the
     // system every frame.
     thread_local std::array<cv::Mat, 3> rowPasses;

@@ -26,7 +26,8 @@ double psnr(const YuvPlanes& a, const YuvPlanes& b);
 // Draws source scaled by scale (1 or more) about the picture's centre into target, of the same
 // size: each plane's sample at (x, y) is the source's at c + (x - c) / scale, c the plane's
 // centre, interpolated bicubically at sub-pixel positions, so that a run of slowly growing
-// scales moves smoothly, without the steps of whole-pixel crops.
+// scales moves smoothly, without the steps of whole-pixel crops. Throws std::invalid_argument
+// for a scale below 1.
 void drawZoomed(const YuvPlanes& source, double scale, YuvPlanes& target);
 
 // Draws (1 - amount) * a + amount * b into target, sample by sample, rounded.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -68,4 +69,12 @@ TEST(Zoom, EverySampleIsTheBicubicKernelsWithinOneLevel)
             }
         }
     }
+}
+
+// Below 1 the drawing would read outside the picture: it is refused.
+TEST(Zoom, AScaleBelowOneIsRefused)
+{
+    const YuvPlanes source = newPlanes({16, 16});
+    YuvPlanes drawn = newPlanes({16, 16});
+    EXPECT_THROW(drawZoomed(source, 0.9, drawn), std::invalid_argument);
 }
