@@ -70,7 +70,8 @@ Taps tapsFor(int size, double scale)
 
 // The samples that 8 x's in a row read, widened to 16 bits: lanes[0] holds the first x's four
 // and then the second's, lanes[1] those of the third and fourth, and so on. Each x's four
-// samples are one 32-bit load from line.
+// samples are one 32-bit load from line; the vector's bytes keep the order they have in memory
+// (copying them into a 16-byte array and loading that takes twice as long).
 void loadTaps(const unsigned char* line, const int* first, cv::v_int16x8 (&lanes)[4])
 {
     unsigned words[8];
@@ -132,12 +133,9 @@ void zoomColumns(const std::array<const short*, kTaps>& in, const short* weight,
                  unsigned char* out)
 {
     constexpr int shift = kWeightBits + kFractionBits;
-    const cv::v_int16x8 w01 = cv::v_reinterpret_as_s16(cv::v_setall_s32(
-        static_cast<int>(static_cast<unsigned short>(weight[0]) |
-                         static_cast<unsigned>(static_cast<unsigned short>(weight[1])) << 16)));
-    const cv::v_int16x8 w23 = cv::v_reinterpret_as_s16(cv::v_setall_s32(
-        static_cast<int>(static_cast<unsigned short>(weight[2]) |
-                         static_cast<unsigned>(static_cast<unsigned short>(weight[3])) << 16)));
+    const short w0 = weight[0], w1 = weight[1], w2 = weight[2], w3 = weight[3];
+    const cv::v_int16x8 w01(w0, w1, w0, w1, w0, w1, w0, w1);
+    const cv::v_int16x8 w23(w2, w3, w2, w3, w2, w3, w2, w3);
     int x = 0;
     for (; x + 8 <= cols; x += 8) {
         cv::v_int16x8 a0, a1, b0, b1;
