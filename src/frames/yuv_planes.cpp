@@ -159,6 +159,7 @@ void zoomPlane(const cv::Mat& source, double scale, cv::Mat& rowPass, cv::Mat& t
     const Taps across = tapsFor(source.cols, scale);
     const Taps down = tapsFor(source.rows, scale);
     rowPass.create(source.rows, source.cols, CV_16SC1);
+    target.create(source.rows, source.cols, CV_8UC1);
     cv::parallel_for_(cv::Range(0, source.rows), [&](const cv::Range& rows) {
         std::vector<unsigned char> line(static_cast<std::size_t>(source.cols) + 2 * kEdgeSamples +
                                         sizeof(unsigned));

@@ -23,8 +23,9 @@ YuvPlanes copyOf(const YuvPlanes& planes);
 inline constexpr double kIdenticalPsnr = 100.0;
 double psnr(const YuvPlanes& a, const YuvPlanes& b);
 
-// Draws source scaled by scale (1 or more) about the picture's centre into target, of the same
-// size: each plane's sample at (x, y) is the source's at c + (x - c) / scale, c the plane's
+// Draws source scaled by scale (1 or more) about the picture's centre into target, whose planes
+// are made at source's size unless they have it (as views into a frame, they keep writing into
+// it): each plane's sample at (x, y) is the source's at c + (x - c) / scale, c the plane's
 // centre, interpolated bicubically at sub-pixel positions, so that a run of slowly growing
 // scales moves smoothly, without the steps of whole-pixel crops. Throws std::invalid_argument
 // for a scale below 1.

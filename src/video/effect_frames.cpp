@@ -7,7 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 EffectFrames::EffectFrames(std::vector<std::string> pictures, FrameSize videoSize)
-    : pictureFiles_(std::move(pictures)), videoSize_(videoSize), converter_(videoSize)
+    : pictureFiles_(std::move(pictures)), converter_(videoSize)
 {
 }
 
@@ -31,9 +31,6 @@ const YuvPlanes& EffectFrames::shown(const PictureLook& look, YuvPlanes& scratch
     const YuvPlanes& whole = picture(look.run);
     if (look.scale == 1.0) {
         return whole;
-    }
-    if (scratch[0].empty()) {
-        scratch = newPlanes(videoSize_);
     }
     drawZoomed(whole, look.scale, scratch);
     return scratch;

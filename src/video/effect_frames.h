@@ -27,11 +27,10 @@ public:
 private:
     const YuvPlanes& picture(std::size_t run);
     // The picture as look shows it: the held picture itself at its own scale, else drawn
-    // into scratch (planes of the video's size, made when first needed).
+    // into scratch.
     const YuvPlanes& shown(const PictureLook& look, YuvPlanes& scratch);
 
     std::vector<std::string> pictureFiles_;
-    FrameSize videoSize_;
     YuvConverter converter_;
     std::map<std::size_t, YuvPlanes> pictures_;
     YuvPlanes scratch_[2];
