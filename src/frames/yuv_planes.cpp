@@ -68,6 +68,13 @@ Taps tapsFor(int size, double scale)
     return taps;
 }
 
+// sum / 2^shift rounded to the nearest, halves up, as v_rshr_pack rounds: the vector loops' and
+// their leftover columns' sums round alike.
+constexpr int roundedShift(int sum, int shift)
+{
+    return (sum + (1 << (shift - 1))) >> shift;
+}
+
 // The samples that 8 x's in a row read, widened to 16 bits: lanes[0] holds the first x's four
 // and then the second's, lanes[1] those of the third and fourth, and so on. Each x's four
 // samples are one 32-bit load from line; the vector's bytes keep the order they have in memory
@@ -124,7 +131,7 @@ void zoomRow(const unsigned char* line, const Taps& across, short* out)
         const unsigned char* in = line + kEdgeSamples + first[x];
         const short* w = weight + static_cast<std::size_t>(x) * kTaps;
         const int sum = in[0] * w[0] + in[1] * w[1] + in[2] * w[2] + in[3] * w[3];
-        out[x] = static_cast<short>((sum + (1 << (shift - 1))) >> shift);
+        out[x] = static_cast<short>(roundedShift(sum, shift));
     }
 }
 
@@ -148,7 +155,7 @@ void zoomColumns(const std::array<const short*, kTaps>& in, const short* weight,
     for (; x < cols; ++x) {
         const int sum = in[0][x] * weight[0] + in[1][x] * weight[1] + in[2][x] * weight[2] +
                         in[3][x] * weight[3];
-        out[x] = cv::saturate_cast<unsigned char>((sum + (1 << (shift - 1))) >> shift);
+        out[x] = cv::saturate_cast<unsigned char>(roundedShift(sum, shift));
     }
 }
 
