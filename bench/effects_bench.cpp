@@ -15,8 +15,8 @@
 #include "bench_inputs.h"
 #include "encoder_comparison.h"
 #include "job/job_driver.h"
+#include "measure/frame_quality.h"
 #include "process_figures.h"
-#include "video/frame_quality.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -21,11 +21,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "av/av_deleters.h"
+#include "av/av_packet.h"
+#include "av/input_container.h"
 #include "base/file_helpers.h"
 #include "base/work_folders.h"
-#include "video/av_deleters.h"
-#include "video/av_packet.h"
-#include "video/input_container.h"
 #include "video/video_encoder.h"
 
 extern char** environ;

@@ -98,7 +98,7 @@ int runConsoleJobUntilSignalled(const JobRequest& request, StopSignals& stopSign
                          .arg(QString::fromLatin1(signalName(signal)))
                          .toStdString()
                   << std::endl;
-        return 128 + signal;
+        return stopExitCode(signal);
     }
     return exitCode;
 }

@@ -19,6 +19,6 @@ int runConsoleJob(const JobRequest& request, const JobEnvironment& env);
 
 // Runs the job as runConsoleJob does in the product's environment (the current directory,
 // real pauses, the standard streams), and asks it to stop when one of the stop signals
-// arrives, as closing the window does. Returns runConsoleJob's status, or 128 + the signal's
-// number when a signal stopped the job.
+// arrives, as closing the window does. Returns runConsoleJob's status, or the signal's exit
+// status (stopExitCode) when a signal stopped the job.
 int runConsoleJobUntilSignalled(const JobRequest& request, StopSignals& stopSignals);

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "app/argument_bytes.h"
+#include "app/console.h"
 #include "app/console_job.h"
 #include "app/main_window.h"
 #include "app/start_options.h"
@@ -58,15 +59,12 @@ int runWindow(int& argc, char** argv, const StartOptions& options, StopSignals& 
     return runWindowLoop(window, stopSignals);
 }
 
-}  // namespace
-
-int main(int argc, char* argv[])
+// Does what the command line asks for; returns the exit status.
+int run(int& argc, char** argv, StopSignals& stopSignals)
 {
-    nameProgram();
-    // Before any thread starts, so that no signal finds the program without its handler.
-    StopSignals stopSignals;
-    // The paths keep the bytes of argv, valid UTF-8 or not.
-    const QStringList arguments = decodeArguments(argc, argv);
+    // The paths keep the bytes of argv on POSIX, valid UTF-8 or not, and every character on
+    // Windows.
+    const QStringList arguments = programArguments(argc, argv);
     const QProcessEnvironment environment = startEnvironment();
     // The window needs an application object of its own kind, so the arguments are read
     // before there is one; that reading is taken as it is only for the window.
@@ -91,4 +89,19 @@ int main(int argc, char* argv[])
         return 1;
     }
     return runConsoleJobUntilSignalled(options.job, stopSignals);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    prepareConsole();
+    nameProgram();
+    // Before any thread starts, so that no signal finds the program without its handler.
+    StopSignals stopSignals;
+    const int exitStatus = run(argc, argv, stopSignals);
+    // The job is over and its children are gone (the window joined its job thread): a handler
+    // holding the program for the end of the session may let it end.
+    stopSignals.finished();
+    return exitStatus;
 }

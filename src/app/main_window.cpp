@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +21,7 @@
 
 #include "app/duration_text.h"
 #include "app/start_options.h"
+#include "base/path_text.h"
 #include "base/work_folders.h"
 
 namespace fs = std::filesystem;
@@ -37,26 +37,26 @@ void showPath(QListWidget* list, const QString& path)
     }
 }
 
-// A path's bytes as a text to show or to open; the file system's own decoding.
-QString shownPath(const fs::path& path)
+// A path as a text to show or to open; the file system's own decoding.
+QString shownPath(const std::string& path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+    return qtPathOf(path);
 }
 
 // The path as people write it: a path inside the home folder starts with "~".
 QString shortPath(const std::string& path)
 {
-    const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+    const std::string home = textOfQtPath(QDir::homePath());
     if (home.size() > 1 && path.starts_with(home + "/")) {
         return QStringLiteral("~") + shownPath(path.substr(home.size()));
     }
     return shownPath(path);
 }
 
-bool isFolder(const fs::path& path)
+bool isFolder(const std::string& path)
 {
     std::error_code error;
-    return fs::is_directory(path, error);
+    return fs::is_directory(pathOf(path), error);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ void MainWindow::setWorkingFolder(const fs::path& folder)
     // The path as the job forms it (base/work_folders), short, and elided in its middle to the
     // width of the list box below, so that the label never widens the window; the tooltip has
     // it whole.
-    const std::string videoFolder = WorkFolders(ospath(workingFolder_.string())).videosdir;
+    const std::string videoFolder = WorkFolders(ospath(textOf(workingFolder_))).videosdir;
     const QString prefix = QCoreApplication::translate("Window", "视频保存在:");
     const QFontMetrics metrics = widgets_.l0->fontMetrics();
     const int room = widgets_.ls1->width() - metrics.horizontalAdvance(prefix);
@@ -104,9 +104,10 @@ void MainWindow::openWorkingFolder()
 {
     // The kept videos' folder once a job has made it, before that the working folder it will
     // be in.
-    const fs::path videoFolder = WorkFolders(ospath(workingFolder_.string())).videosdir;
+    const std::string workingFolder = textOf(workingFolder_);
+    const std::string videoFolder = WorkFolders(ospath(workingFolder)).videosdir;
     openFolder_(
-        QUrl::fromLocalFile(shownPath(isFolder(videoFolder) ? videoFolder : workingFolder_)));
+        QUrl::fromLocalFile(shownPath(isFolder(videoFolder) ? videoFolder : workingFolder)));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -168,11 +169,11 @@ void MainWindow::startClick()
     }
     // The chooser shows only names the file system's decoding could read, so the bytes of its
     // answer are the path's own.
-    const std::string musicpath = QFile::encodeName(musicpath_).toStdString();
+    const std::string musicpath = textOfQtPath(musicpath_);
     // Music that is no regular file (a FIFO, a device) could hold the job's reading for ever:
     // the click starts nothing and says why, as the command line does.
     std::error_code ignored;
-    if (const std::string fault = musicKindFault(fs::status(musicpath, ignored));
+    if (const std::string fault = musicKindFault(fs::status(pathOf(musicpath), ignored));
         !musicpath.empty() && !fault.empty()) {
         widgets_.lalert->setText(QCoreApplication::translate("Window", "请选择音乐文件~"));
         widgets_.lalert->setToolTip(musicpath_ + QStringLiteral(": ") +
@@ -180,7 +181,7 @@ void MainWindow::startClick()
         return;
     }
     const ChosenEffects effects = checkedEffects();
-    starting(JobRequest{*videotime, QFile::encodeName(inpath_list_).toStdString(), musicpath,
+    starting(JobRequest{*videotime, textOfQtPath(inpath_list_), musicpath,
                         widgets_.colorx->checkedId(), effects.frame, effects.music});
 }
 

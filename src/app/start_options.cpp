@@ -2,11 +2,6 @@
 
 #include "app/start_options.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <iostream>
 #include <system_error>
 
@@ -15,6 +10,8 @@
 #include <QDir>
 
 #include "app/argument_bytes.h"
+#include "base/file_access.h"
+#include "base/path_text.h"
 
 namespace fs = std::filesystem;
 
@@ -145,26 +142,21 @@ StartOptions faultOf(const QString& text)
 // The path's bytes as given (see app/argument_bytes.h), made absolute.
 fs::path absolutePath(const QString& path)
 {
-    return fs::absolute(encodeArgument(path));
-}
-
-std::string systemReason(int error)
-{
-    return std::make_error_code(static_cast<std::errc>(error)).message();
+    return fs::absolute(pathOf(encodeArgument(path)));
 }
 
 std::string pictureFolderFault(const std::string& folder)
 {
     std::error_code error;
-    const fs::file_status status = fs::status(folder, error);
+    const fs::file_status status = fs::status(pathOf(folder), error);
     if (error) {
         return "--pictures " + folder + ": " + error.message();
     }
     if (!fs::is_directory(status)) {
         return "--pictures " + folder + ": not a folder";
     }
-    if (::access(folder.c_str(), R_OK | X_OK) != 0) {
-        return "--pictures " + folder + ": " + systemReason(errno);
+    if (const std::error_code denied = folderAccessError(folder)) {
+        return "--pictures " + folder + ": " + denied.message();
     }
     return {};
 }
@@ -172,18 +164,16 @@ std::string pictureFolderFault(const std::string& folder)
 std::string musicFileFault(const std::string& file)
 {
     std::error_code error;
-    const fs::file_status status = fs::status(file, error);
+    const fs::file_status status = fs::status(pathOf(file), error);
     if (error) {
         return "--music " + file + ": " + error.message();
     }
     if (const std::string kind = musicKindFault(status); !kind.empty()) {
         return "--music " + file + ": " + kind;
     }
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return "--music " + file + ": " + systemReason(errno);
+    if (const ReadableFile opened(file); opened.error()) {
+        return "--music " + file + ": " + opened.error().message();
     }
-    ::close(descriptor);
     return {};
 }
 
@@ -199,13 +189,7 @@ void nameProgram()
 
 QProcessEnvironment startEnvironment()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"HOME", kUserFolderVariable}) {
-        if (const char* value = std::getenv(name)) {
-            environment.insert(QString::fromLatin1(name), decodeArgument(value));
-        }
-    }
-    return environment;
+    return programEnvironment({"HOME", kUserFolderVariable});
 }
 
 fs::path userWorkingFolder(const QProcessEnvironment& environment)
@@ -218,7 +202,7 @@ fs::path userWorkingFolder(const QProcessEnvironment& environment)
     if (home.isEmpty()) {
         home = QDir::homePath();
     }
-    return fs::path(encodeArgument(home)) / "Vexilo";
+    return pathOf(encodeArgument(home)) / "Vexilo";
 }
 
 StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvironment& environment)
@@ -292,9 +276,9 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
     options.action = StartOptions::Action::job;
     options.job.videotime = seconds;
     // Taken from the folder the program starts in, before it moves to its working folder.
-    options.job.orpicsdir = absolutePath(parser.value(kPictures)).string();
+    options.job.orpicsdir = textOf(absolutePath(parser.value(kPictures)));
     if (parser.isSet(kMusic)) {
-        options.job.musicpath = absolutePath(parser.value(kMusic)).string();
+        options.job.musicpath = textOf(absolutePath(parser.value(kMusic)));
     }
     options.job.colorx = parser.isSet(kPortrait) ? 1 : 0;
     options.job.frameEffects = {.crossfade = parser.isSet(kCrossfade), .zoom = parser.isSet(kZoom)};

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "base/path_text.h"
+
 Language chosenLanguage(const QStringList& uiLanguages)
 {
     for (const QString& name : uiLanguages) {
@@ -23,7 +25,8 @@ Language chosenLanguage(const QStringList& uiLanguages)
 
 std::filesystem::path installedTranslationsFolder()
 {
-    const std::filesystem::path program = QCoreApplication::applicationDirPath().toStdString();
+    const std::filesystem::path program =
+        pathOf(textOfQtPath(QCoreApplication::applicationDirPath()));
     return (program / VEXILO_DATA_FROM_PROGRAM / "translations").lexically_normal();
 }
 
@@ -32,8 +35,7 @@ QTranslator* installTranslation(Language language, const std::filesystem::path& 
     auto* own = new QTranslator(QCoreApplication::instance());
     const QString name = language == Language::chinese ? QStringLiteral("vexilo_zh_CN")
                                                        : QStringLiteral("vexilo_en");
-    if (!own->load(name, QString::fromStdString(folder.string())) ||
-        !QCoreApplication::installTranslator(own)) {
+    if (!own->load(name, qtPathOf(textOf(folder))) || !QCoreApplication::installTranslator(own)) {
         delete own;
         return nullptr;
     }

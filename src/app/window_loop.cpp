@@ -3,25 +3,20 @@
 #include "app/window_loop.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
+#include <QObject>
 
 #include "app/main_window.h"
 #include "app/stop_signals.h"
 
 int runWindowLoop(MainWindow& window, StopSignals& stopSignals)
 {
-    QSocketNotifier notifier(stopSignals.receiveDescriptor(), QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &window, [&] {
-        const int signal = stopSignals.take();
-        if (signal == 0) {
-            return;
-        }
-        notifier.setEnabled(false);
+    const auto watcher = watchStopSignals(stopSignals, [&window](int signal) {
         window.close();
-        QCoreApplication::exit(128 + signal);
+        QCoreApplication::exit(stopExitCode(signal));
     });
     window.show();
     const int exitCode = QCoreApplication::exec();
     // Closing the last window may also have ended the loop, with its own code.
-    return StopSignals::received() != 0 ? 128 + StopSignals::received() : exitCode;
+    const int signal = StopSignals::received();
+    return signal != 0 ? stopExitCode(signal) : exitCode;
 }

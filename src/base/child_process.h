@@ -2,10 +2,9 @@
 
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -17,22 +16,29 @@
 // follow (some 300 bytes).
 inline constexpr std::size_t kErrorTailBytes = 4096;
 
-// The processor time (user and system, all threads) the process pid has used so far, as
-// /proc/PID/stat counts it in clock ticks; none when it cannot be read (no such process,
-// no /proc). A process that has exited and is not yet reaped keeps its last count.
-std::optional<std::chrono::nanoseconds> processorTime(pid_t pid);
+// A process as the system numbers it: its PID on POSIX, its process ID on Windows.
+using ProcessId = std::int64_t;
 
-class ErrorTail;
+// The processor time (user and system, all threads) the process has used so far; none when
+// it cannot be read (no such process, no right to it). A process that has exited keeps its
+// last count as long as its exit has not been collected (on POSIX, until it is reaped; on
+// Windows, while a handle to it is open).
+std::optional<std::chrono::nanoseconds> processorTime(ProcessId process);
 
 // A program started by its path with an argument list, never through a shell; a name
-// without a slash is looked up on the search path. The path and the arguments reach the
-// program byte for byte, whatever their encoding. Its standard input is the null device and
-// its standard output goes nowhere; its standard error is read as it comes by a thread of
-// its own, which keeps only the last kErrorTailBytes, so the program can neither ask a
-// question nor stall on a full pipe, however much it writes. It inherits no other open file.
-// A program still running when its handle goes away is ended, and the kernel ends it when
-// the thread that started it ends (the whole program killed included), so it never outlives
-// the program.
+// without a slash (on Windows, without a slash, backslash or drive) is looked up on the
+// search path, and on Windows given ".exe" when it has no extension. The path and the arguments
+// reach the program as they are: byte for byte on POSIX, whatever their encoding; on Windows, as
+// the UTF-8 they are, through the command line the C runtime splits back into them (batch files,
+// which only cmd.exe runs, are not started). Its standard input is the null device and its
+// standard output goes nowhere; its standard error is read as it comes by a thread of its
+// own, which keeps only the last kErrorTailBytes, so the program can neither ask a question
+// nor stall on a full pipe, however much it writes. It inherits no other open file, and on
+// Windows opens no console window. A program still running when its handle goes away is
+// ended, and the system ends it when this program ends, however it ends (killed included),
+// so it never outlives the program: on POSIX the kernel ends it already when the thread that
+// started it ends; on Windows it belongs to a job object of this program that ends its
+// processes when it closes.
 class ChildProcess {
 public:
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
@@ -51,15 +57,15 @@ public:
     // JobCancelled.
     void waitUntilExit(const std::stop_token& stop);
 
-    // Forcibly ends the program if it still runs, and reaps it.
+    // Forcibly ends the program if it still runs, and waits until it is gone.
     void end();
 
     // The exit code of a program that has exited by itself; none while it still runs, when
-    // it never started, or when a signal ended it (end() included).
+    // it never started, or when it was ended: by a signal on POSIX, by end() anywhere.
     std::optional<int> exitCode();
 
-    // The processor time the program has used so far (see processorTime(pid_t)); none when
-    // it never started or its exit has been collected.
+    // The processor time the program has used so far (see processorTime(ProcessId)); none
+    // when it never started or its exit has been seen.
     std::optional<std::chrono::nanoseconds> processorTime() const;
 
     // The last kErrorTailBytes (at most) the program wrote to its standard error: all that
@@ -68,13 +74,6 @@ public:
     std::string errorTail();
 
 private:
-    // Collects the exit of the program once it has exited, waiting for it when block is
-    // set; true once it has exited or never started.
-    bool reap(bool block) const;
-
-    pid_t pid_ = -1;  // -1 when the program never started
-    int pidfd_ = -1;  // a descriptor that becomes readable at the exit, when the kernel has one
-    mutable bool exited_ = false;
-    mutable std::optional<int> waitStatus_;  // none when the exit was collected elsewhere
-    std::unique_ptr<ErrorTail> errorTail_;   // none when the pipe could not be made
+    struct State;  // the system's handles of the program, in the platform's source
+    std::unique_ptr<State> state_;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,9 +12,14 @@
 // so that the writer never waits on a full pipe and the memory kept never grows past keep.
 class ErrorTail {
 public:
-    // Takes over readEnd, a pipe's read end set to O_NONBLOCK, and starts reading it.
-    // Throws std::system_error when the thread's wake-up descriptor cannot be made.
-    ErrorTail(int readEnd, std::size_t keep);
+    // A pipe's read end: a file descriptor on POSIX, a HANDLE on Windows.
+    using PipeEnd = std::intptr_t;
+
+    // Takes over readEnd and starts reading it. On POSIX it is a pipe's read end set to
+    // O_NONBLOCK; on Windows the server end of a byte-mode named pipe opened for overlapped
+    // reads (an anonymous pipe's read cannot be given up without closing the pipe).
+    // Throws std::system_error when the thread's wake-up cannot be made.
+    ErrorTail(PipeEnd readEnd, std::size_t keep);
     ~ErrorTail();
     ErrorTail(const ErrorTail&) = delete;
     ErrorTail& operator=(const ErrorTail&) = delete;
@@ -32,9 +38,10 @@ private:
     void readUntilStopped();
     // One read of what the pipe holds, kept in the tail: ended at the pipe's end or an error.
     Read readOnce();
+    void keep(const char* bytes, std::size_t size);
 
-    int pipe_;
-    int wake_;
+    PipeEnd pipe_;
+    PipeEnd wake_;  // an eventfd on POSIX, an event on Windows: set when the thread is to stop
     std::size_t keep_;
     mutable std::mutex mutex_;
     std::string tail_;

@@ -2,12 +2,7 @@
 
 #include "base/file_helpers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -17,13 +12,9 @@
 #include "base/child_process.h"
 #include "base/file_content.h"
 #include "base/name_order.h"
+#include "base/path_text.h"
 
 namespace fs = std::filesystem;
-
-RemovalCommand systemRemovalCommand()
-{
-    return {"/bin/rm", {"-rf", "--"}};
-}
 
 namespace {
 
@@ -40,9 +31,9 @@ std::vector<std::string> listNames(const std::string& folder, bool visibleOnly)
 {
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+    for (fs::directory_iterator entry(pathOf(folder), error), end; !error && entry != end;
          entry.increment(error)) {
-        std::string name = entry->path().filename().string();
+        std::string name = textOf(entry->path().filename());
         if (!visibleOnly || !isHiddenEntryName(name)) {
             names.push_back(std::move(name));
         }
@@ -112,64 +103,14 @@ PictureFolderListing listPictureEntries(const std::string& folder)
     return listing;
 }
 
-namespace {
-
-// Opens a file for reading without blocking, so that a FIFO or a device under a picture's
-// name cannot hold the job: the type is checked before anything is read. Returns the
-// descriptor and the file's facts, or -1 when it cannot be opened.
-int openWithoutBlocking(const std::string& path, struct stat& info)
-{
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 && ::fstat(fd, &info) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
-
 bool canOpenToRead(const std::string& path)
 {
-    struct stat info {};
-    const int fd = openWithoutBlocking(path, info);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return S_ISREG(info.st_mode);
+    return ReadableFile(path).isRegularFile();
 }
 
 bool readFilePrefix(const std::string& path, std::size_t atMost, std::vector<unsigned char>& bytes)
 {
-    struct stat info {};
-    const int fd = openWithoutBlocking(path, info);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok =
-        S_ISREG(info.st_mode) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
-    if (ok) {
-        bytes.resize(std::min(static_cast<std::size_t>(info.st_size), atMost));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                ok = got == 0;  // the file shrank while being read: take what is there
-                bytes.resize(done);
-                break;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-    }
-    ::close(fd);
-    return ok;
+    return ReadableFile(path).readPrefix(atMost, bytes);
 }
 
 bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
@@ -180,9 +121,10 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
 void removeImg(const std::string& path, const RemovalCommand& command)
 {
     std::error_code error;
-    const bool existed = fs::is_directory(fs::symlink_status(path, error));
-    fs::remove_all(path, error);
-    if (existed && !error) {
+    const fs::path folder = pathOf(path);
+    const bool existed = fs::is_directory(fs::symlink_status(folder, error));
+    fs::remove_all(folder, error);
+    if ((existed && !error) || command.program.empty()) {
         return;
     }
     auto arguments = command.leadingArguments;
@@ -194,7 +136,7 @@ void removeImg(const std::string& path, const RemovalCommand& command)
 void removevd(const std::string& path, std::ostream& out)
 {
     std::error_code error;
-    if (!fs::remove(path, error) || error) {
+    if (!fs::remove(pathOf(path), error) || error) {
         out << "not found:" << path << std::endl;
     }
 }
@@ -204,7 +146,7 @@ void waitSettled(const std::string& path, const PauseFn& pause)
     std::uintmax_t previous = 0;
     for (;;) {
         std::error_code error;
-        const auto size = fs::file_size(path, error);
+        const auto size = fs::file_size(pathOf(path), error);
         if (error || size == previous) {
             return;
         }

@@ -7,14 +7,7 @@
 #include <vector>
 
 #include "base/cancellation.h"
-
-// The system's quiet, recursive folder removal, given the folder as the last argument.
-struct RemovalCommand {
-    std::string program;
-    std::vector<std::string> leadingArguments;
-};
-
-RemovalCommand systemRemovalCommand();
+#include "base/file_access.h"
 
 // The paths of a folder's entries, each the folder + "/" + the entry's name, in natural
 // name order (job/name_order.h); nothing is filtered. Throws when the folder cannot be listed.
@@ -57,8 +50,8 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes);
 bool readFilePrefix(const std::string& path, std::size_t atMost, std::vector<unsigned char>& bytes);
 
 // Removes a folder with everything in it. When that fails for any reason, a missing folder
-// included, runs the removal command on it and waits for it. Never fails; whatever could
-// not be removed stays.
+// included, runs the removal command (base/file_access.h) on it and waits for it, unless its
+// program is empty. Never fails; whatever could not be removed stays.
 void removeImg(const std::string& path, const RemovalCommand& command = systemRemovalCommand());
 
 // Removes one file. When that fails for any reason, writes "not found:" and the path as

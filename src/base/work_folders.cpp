@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/path_text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -14,9 +16,9 @@ namespace {
 fs::path resolved(const std::string& path)
 {
     std::error_code error;
-    fs::path found = fs::weakly_canonical(fs::absolute(path, error), error);
+    fs::path found = fs::weakly_canonical(fs::absolute(pathOf(path), error), error);
     if (error) {
-        found = fs::absolute(path, error).lexically_normal();
+        found = fs::absolute(pathOf(path), error).lexically_normal();
     }
     if (!found.has_filename() && found.has_relative_path()) {
         found = found.parent_path();

@@ -2,35 +2,33 @@
 
 #include "base/working_folder_lock.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include <QFile>
 #include <QLockFile>
 #include <QString>
+
+#include "base/file_access.h"
+#include "base/path_text.h"
 
 namespace {
 
 // The lock file's name as QLockFile takes it. A QString cannot hold bytes that are not
 // UTF-8 (a folder named "caf\xe9" would become "caf\xef\xbf\xbd", another folder), so a
 // path that does not survive the way there and back is reached through the open folder
-// instead: /proc/self/fd/N/.vexilo.lock names the same file in plain ASCII.
-QString lockFileName(const std::string& workingFolder, int& folder, std::string& failure)
+// instead (HeldFolder), by a name that does. Only POSIX has such paths.
+QString lockFileName(const std::string& workingFolder, std::unique_ptr<HeldFolder>& folder,
+                     std::string& failure)
 {
     const std::string path = workingFolder + "/" + kLockFileName;
-    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-    if (QFile::encodeName(name).toStdString() == path) {
+    const QString name = qtPathOf(path);
+    if (textOfQtPath(name) == path) {
         return name;
     }
-    folder = ::open(workingFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        failure = "cannot open the working folder " + workingFolder + ": " + std::strerror(errno);
+    folder = std::make_unique<HeldFolder>(workingFolder);
+    if (folder->error()) {
+        failure =
+            "cannot open the working folder " + workingFolder + ": " + folder->error().message();
         return {};
     }
-    return QStringLiteral("/proc/self/fd/%1/%2").arg(folder).arg(QLatin1String(kLockFileName));
+    return qtPathOf(folder->entryPath(kLockFileName));
 }
 
 }  // namespace
@@ -79,8 +77,5 @@ WorkingFolderLock::WorkingFolderLock(const std::string& workingFolder)
 
 WorkingFolderLock::~WorkingFolderLock()
 {
-    lock_.reset();  // removes the lock file
-    if (folder_ >= 0) {
-        ::close(folder_);
-    }
+    lock_.reset();  // removes the lock file, before the folder it is reached through goes
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class HeldFolder;
 class QLockFile;
 
 // One job at a time in a working folder: the lock file .vexilo.lock in the folder, held
@@ -31,7 +32,8 @@ public:
     const std::string& refusal() const { return refusal_; }
 
 private:
-    int folder_ = -1;  // the open folder, when the lock file is reached through it
+    // The folder, when the lock file is reached through it; goes after the lock.
+    std::unique_ptr<HeldFolder> folder_;
     std::unique_ptr<QLockFile> lock_;
     Outcome outcome_ = Outcome::failed;
     std::string refusal_;

@@ -2,8 +2,6 @@
 
 #include "frames/frame_files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +10,8 @@
 #include <stdexcept>
 
 #include "base/cancellation.h"
+#include "base/file_access.h"
+#include "base/path_text.h"
 #include "base/work_folders.h"
 #include "storage/disk_space.h"
 
@@ -37,12 +37,21 @@ std::uintmax_t saturatingSum(std::uintmax_t a, std::uintmax_t b)
     return b > kTooMuch - a ? kTooMuch : a + b;
 }
 
+// Takes away the file at path; never a folder, which std::filesystem::remove takes when empty.
+bool removeFile(const std::string& path)
+{
+    std::error_code error;
+    const fs::path name = pathOf(path);
+    const fs::file_status status = fs::symlink_status(name, error);
+    return !error && !fs::is_directory(status) && fs::remove(name, error);
+}
+
 // Links newName to existing, first taking away a file left at newName (not a folder).
 std::error_code linkReplacing(const LinkFile& link, const std::string& existing,
                               const std::string& newName)
 {
     std::error_code error = link(existing, newName);
-    if (error == std::errc::file_exists && ::unlink(newName.c_str()) == 0) {
+    if (error == std::errc::file_exists && removeFile(newName)) {
         error = link(existing, newName);
     }
     return error;
@@ -51,7 +60,7 @@ std::error_code linkReplacing(const LinkFile& link, const std::string& existing,
 void copyFrame(const std::string& picture, const std::string& frameFile)
 {
     std::error_code error;
-    fs::copy_file(picture, frameFile, fs::copy_options::overwrite_existing, error);
+    fs::copy_file(pathOf(picture), pathOf(frameFile), fs::copy_options::overwrite_existing, error);
     if (error) {
         throw std::runtime_error("cannot write the frame file " + frameFile + " (a copy of " +
                                  picture + "): " + error.message());
@@ -67,27 +76,20 @@ bool firstFrameLinks(const FrameList& frames, const std::string& newpicsdir, con
             if (linkReplacing(link, run.picture, first)) {
                 return false;
             }
-            ::unlink(first.c_str());
+            removeFile(first);
             return true;
         }
     }
     return false;
 }
 
-// What glibc's pathconf answers for the link limit of a file system it has no table entry
-// for (tmpfs, btrfs, overlayfs, NFS, ZFS, ...): POSIX's minimum, LINK_MAX, not the file
-// system's limit, which is mostly far higher. No file system glibc knows has this limit.
-constexpr long kUnknownLinkLimit = 127;
-
 // How many names one file may have in the folder's file system; kTooMuch when unlimited or
 // unknown. An unknown limit counts as none: a file system that refuses a link with EMLINK
-// before the end gets a fresh copy then (writeFrameFiles), which this check did not count.
+// (ERROR_TOO_MANY_LINKS) before the end gets a fresh copy then (writeFrameFiles), which this
+// check did not count.
 std::uintmax_t linkLimit(const std::string& folder)
 {
-    const long limit = ::pathconf(folder.c_str(), _PC_LINK_MAX);
-    return limit < 0 || limit == kUnknownLinkLimit
-               ? kTooMuch
-               : std::max<std::uintmax_t>(static_cast<std::uintmax_t>(limit), 1);
+    return hardLinkLimit(folder).value_or(kTooMuch);
 }
 
 // The copies that frames frame files of one picture call for when each file takes at most
@@ -122,8 +124,8 @@ void ensureSpaceForFrameFiles(const FrameList& frames, const std::string& newpic
     for (const auto& [picture, count] : framesOfPicture) {
         needed = saturatingSum(needed, saturatingProduct(count, kFolderEntryBytes));
         std::error_code error;
-        const std::uintmax_t size = fs::file_size(picture, error);
-        const std::uintmax_t names = fs::hard_link_count(picture, error);
+        const std::uintmax_t size = fs::file_size(pathOf(picture), error);
+        const std::uintmax_t names = fs::hard_link_count(pathOf(picture), error);
         if (error) {
             continue;  // writing the frame files will name the picture that cannot be read
         }

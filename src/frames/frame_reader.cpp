@@ -2,8 +2,6 @@
 
 #include "frames/frame_reader.h"
 
-#include <sys/stat.h>
-
 #include <opencv2/imgcodecs.hpp>
 
 #include "base/work_folders.h"
@@ -16,10 +14,9 @@ FrameFileReader::FrameFileReader(std::string newpicsdir, ReadFile readFile)
 cv::Mat FrameFileReader::read(long long k)
 {
     const std::string path = framePath(newpicsdir_, k);
-    struct stat info {};
-    const bool identified = ::stat(path.c_str(), &info) == 0;
-    const FileIdentity file{info.st_dev, info.st_ino};
-    if (identified && previousRead_ && file == previousFile_) {
+    const std::optional<FileIdentity> file = fileIdentity(path);
+    const bool identified = file.has_value();
+    if (identified && previousRead_ && *file == previousFile_) {
         repeats_ = !frame_.empty();
         return frame_;
     }
@@ -37,6 +34,6 @@ cv::Mat FrameFileReader::read(long long k)
     }
     repeats_ = sameBytes && !frame_.empty();
     previousRead_ = true;
-    previousFile_ = file;
+    previousFile_ = *file;
     return frame_;
 }

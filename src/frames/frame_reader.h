@@ -2,14 +2,13 @@
 
 #pragma once
 
-#include <sys/types.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
+#include "base/file_access.h"
 #include "base/file_helpers.h"
 
 // Reads a whole file into bytes, reusing their storage; false when it cannot be read.
@@ -17,7 +16,7 @@ using ReadFile = std::function<bool(const std::string& path, std::vector<unsigne
 
 // Reads frame files as 8-bit BGR, the way imread with IMREAD_COLOR does. A run of frames is
 // mostly names of one fitted picture: a frame file that is the same file as the one before
-// it (same device and inode) is not read again, and one whose bytes equal those of the file
+// it (another hard link to it) is not read again, and one whose bytes equal those of the file
 // before it is not decoded again. Either way its frame is the same picture, and the reader
 // holds one decoded picture at a time.
 class FrameFileReader {
@@ -32,12 +31,6 @@ public:
     bool repeatsPrevious() const { return repeats_; }
 
 private:
-    struct FileIdentity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-
     std::string newpicsdir_;
     ReadFile readFile_;
     std::vector<unsigned char> previous_;

@@ -227,18 +227,3 @@ void drawBlend(const YuvPlanes& a, const YuvPlanes& b, double amount, YuvPlanes&
         cv::addWeighted(a[p], 1.0 - amount, b[p], amount, 0.0, target[p]);
     }
 }
-
-double psnr(const YuvPlanes& a, const YuvPlanes& b)
-{
-    double squares = 0;
-    double samples = 0;
-    for (int p = 0; p < 3; ++p) {
-        const double norm = cv::norm(a[p], b[p], cv::NORM_L2);
-        squares += norm * norm;
-        samples += static_cast<double>(a[p].total());
-    }
-    if (squares == 0) {
-        return kIdenticalPsnr;
-    }
-    return std::min(kIdenticalPsnr, 10 * std::log10(255.0 * 255.0 * samples / squares));
-}

@@ -18,11 +18,6 @@ YuvPlanes newPlanes(FrameSize size);
 // The planes copied into buffers of their own.
 YuvPlanes copyOf(const YuvPlanes& planes);
 
-// The PSNR of b against a (of the same size) in dB, over the samples of all three planes alike,
-// as FFmpeg's psnr filter averages them; kIdenticalPsnr when they are equal.
-inline constexpr double kIdenticalPsnr = 100.0;
-double psnr(const YuvPlanes& a, const YuvPlanes& b);
-
 // Draws source scaled by scale (1 or more) about the picture's centre into target, whose planes
 // are made at source's size unless they have it (as views into a frame, they keep writing into
 // it): each plane's sample at (x, y) is the source's at c + (x - c) / scale, c the plane's

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include "base/file_helpers.h"
+#include "base/path_text.h"
 #include "base/work_folders.h"
 #include "base/working_folder_lock.h"
 #include "frames/frame_files.h"
@@ -73,10 +74,10 @@ void showProgress(StatusChannel& status, int percent)
 void makeFolderUnlessPresent(const std::string& path)
 {
     std::error_code error;
-    if (fs::exists(fs::symlink_status(path, error))) {
+    if (fs::exists(fs::symlink_status(pathOf(path), error))) {
         return;
     }
-    if (!fs::create_directory(path, error) || error) {
+    if (!fs::create_directory(pathOf(path), error) || error) {
         throw std::runtime_error("cannot make the folder " + path + ": " + error.message());
     }
 }
@@ -86,7 +87,7 @@ void makeFolderUnlessPresent(const std::string& path)
 void makeNewFolder(const std::string& path)
 {
     std::error_code error;
-    if (!fs::create_directory(path, error) || error) {
+    if (!fs::create_directory(pathOf(path), error) || error) {
         throw std::runtime_error("cannot make the folder " + path + " anew: " +
                                  (error ? error.message() : "the cleanup could not remove it"));
     }

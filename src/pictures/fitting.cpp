@@ -15,6 +15,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "base/path_text.h"
 #include "pictures/backdrop_blur.h"
 #include "pictures/decoding_cost.h"
 #include "pictures/picture_decoding.h"
@@ -139,7 +140,7 @@ std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide
 void saveFittedPicture(const std::vector<unsigned char>& png, const std::string& path,
                        const std::string& imagename)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(pathOf(path), std::ios::binary | std::ios::trunc);
     if (out) {
         out.write(reinterpret_cast<const char*>(png.data()),
                   static_cast<std::streamsize>(png.size()));

@@ -10,6 +10,7 @@
 
 #include "base/cancellation.h"
 #include "base/file_helpers.h"
+#include "base/path_text.h"
 #include "base/work_folders.h"
 #include "pictures/decoding_cost.h"
 #include "pictures/fitting.h"
@@ -96,7 +97,7 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
         fitted.pictures.push_back(fittedPicturePath(workingFolder, pictureStem(pictures[i])));
         saveFittedPicture(fitting.png, fitted.pictures.back(), pictures[i]);
         if (fitting.cutShort) {
-            fitted.cutShort.push_back(fs::path(pictures[i]).filename().string());
+            fitted.cutShort.push_back(textOf(pathOf(pictures[i]).filename()));
         }
     }
     return fitted;

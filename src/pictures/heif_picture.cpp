@@ -2,11 +2,15 @@
 
 #include "pictures/heif_picture.h"
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
 #include <libheif/heif.h>
 #include <opencv2/imgproc.hpp>
+
+#include "base/path_text.h"
 
 namespace {
 
@@ -30,19 +34,55 @@ void check(const heif_error& error)
     }
 }
 
-// The file's context (which holds what libheif read of its boxes) and its primary image.
+// The file as libheif reads it, through a stream opened by the program's own path rules:
+// libheif's own reader opens a narrow name, which Windows takes in the ANSI code page.
+struct HeifFile {
+    std::ifstream stream;
+    std::int64_t size = 0;
+};
+
+const heif_reader kFileReader{
+    1,
+    [](void* file) -> std::int64_t { return static_cast<HeifFile*>(file)->stream.tellg(); },
+    [](void* data, std::size_t size, void* file) -> int {
+        std::ifstream& stream = static_cast<HeifFile*>(file)->stream;
+        return stream.read(static_cast<char*>(data), static_cast<std::streamsize>(size)) ? 0 : 1;
+    },
+    [](std::int64_t position, void* file) -> int {
+        std::ifstream& stream = static_cast<HeifFile*>(file)->stream;
+        stream.clear();
+        return stream.seekg(position) ? 0 : 1;
+    },
+    [](std::int64_t size, void* file) {
+        return size > static_cast<HeifFile*>(file)->size ? heif_reader_grow_status_size_beyond_eof
+                                                         : heif_reader_grow_status_size_reached;
+    },
+};
+
+// The file's context (which holds what libheif read of its boxes), the file it reads from and
+// its primary image.
 struct PrimaryImage {
+    std::unique_ptr<HeifFile> file;
     std::unique_ptr<heif_context, ContextDeleter> context;
     std::unique_ptr<heif_image_handle, HandleDeleter> handle;
 };
 
 PrimaryImage openPrimaryImage(const std::string& path)
 {
-    PrimaryImage primary{std::unique_ptr<heif_context, ContextDeleter>(heif_context_alloc()), {}};
+    PrimaryImage primary{std::make_unique<HeifFile>(),
+                         std::unique_ptr<heif_context, ContextDeleter>(heif_context_alloc()),
+                         {}};
     if (!primary.context) {
         throw std::runtime_error("libheif: out of memory");
     }
-    check(heif_context_read_from_file(primary.context.get(), path.c_str(), nullptr));
+    primary.file->stream.open(pathOf(path), std::ios::binary | std::ios::ate);
+    if (!primary.file->stream) {
+        throw std::runtime_error("libheif: cannot open the file");
+    }
+    primary.file->size = primary.file->stream.tellg();
+    primary.file->stream.seekg(0);
+    check(heif_context_read_from_reader(primary.context.get(), &kFileReader, primary.file.get(),
+                                        nullptr));
     heif_image_handle* handle = nullptr;
     check(heif_context_get_primary_image_handle(primary.context.get(), &handle));
     primary.handle.reset(handle);

@@ -12,6 +12,7 @@
 
 #include "base/file_content.h"
 #include "base/file_helpers.h"
+#include "base/path_text.h"
 #include "pictures/heif_picture.h"
 #include "pictures/picture_header.h"
 
@@ -29,7 +30,7 @@ constexpr const char* kNoPicture = "it is not a picture that can be decoded";
 void checkRegularFile(const std::string& imagename)
 {
     std::error_code error;
-    const fs::file_status status = fs::status(imagename, error);
+    const fs::file_status status = fs::status(pathOf(imagename), error);
     if (!fs::exists(status)) {
         throw pictureError(imagename, "it does not exist or cannot be reached");
     }
@@ -138,7 +139,7 @@ PictureFile readPictureFile(const std::string& imagename)
     checkRegularFile(imagename);
     std::vector<unsigned char> start;
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(imagename, error);
+    const std::uintmax_t size = fs::file_size(pathOf(imagename), error);
     if (error || !readFilePrefix(imagename, kHeaderBytes, start)) {
         throw pictureError(imagename, "it cannot be read");
     }

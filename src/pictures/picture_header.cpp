@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string_view>
 
@@ -15,6 +17,7 @@
 #include <QImageReader>
 
 #include "base/file_content.h"
+#include "base/path_text.h"
 #include "pictures/heif_picture.h"
 
 using namespace std::string_view_literals;
@@ -127,7 +130,41 @@ PictureHeader readTiffHeader(const std::string& path)
         TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quiet, nullptr);
-    TIFF* tiff = TIFFOpenExt(path.c_str(), "rm", options.get());  // m: read, not map, the file
+    // Read through a stream opened by the program's own path rules: libtiff's TIFFOpen takes a
+    // narrow name, which Windows reads in the ANSI code page.
+    std::ifstream file(pathOf(path), std::ios::binary);
+    if (!file) {
+        return {};
+    }
+    TIFF* tiff = TIFFClientOpenExt(
+        path.c_str(), "rm", &file,
+        [](thandle_t handle, void* data, tmsize_t size) -> tmsize_t {
+            std::ifstream& in = *static_cast<std::ifstream*>(handle);
+            in.clear();
+            in.read(static_cast<char*>(data), size);
+            return in.gcount();
+        },
+        [](thandle_t, void*, tmsize_t) -> tmsize_t { return -1; },
+        [](thandle_t handle, toff_t offset, int whence) -> toff_t {
+            std::ifstream& in = *static_cast<std::ifstream*>(handle);
+            in.clear();
+            in.seekg(static_cast<std::streamoff>(offset), whence == SEEK_END   ? std::ios::end
+                                                          : whence == SEEK_CUR ? std::ios::cur
+                                                                               : std::ios::beg);
+            return in ? static_cast<toff_t>(in.tellg()) : static_cast<toff_t>(-1);
+        },
+        [](thandle_t) { return 0; },
+        [](thandle_t handle) -> toff_t {
+            std::ifstream& in = *static_cast<std::ifstream*>(handle);
+            in.clear();
+            const std::streampos at = in.tellg();
+            in.seekg(0, std::ios::end);
+            const std::streampos end = in.tellg();
+            in.seekg(at);
+            return static_cast<toff_t>(end);
+        },
+        [](thandle_t, void**, toff_t*) { return 0; }, [](thandle_t, void*, toff_t) {},
+        options.get());  // m: read, not map, the file
     if (tiff == nullptr) {
         return {};
     }

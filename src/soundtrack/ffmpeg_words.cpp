@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-#include "video/av_error.h"
+#include "av/av_error.h"
 
 namespace {
 

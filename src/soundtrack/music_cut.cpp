@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/child_process.h"
+#include "base/path_text.h"
 #include "soundtrack/ffmpeg_runs.h"
 #include "soundtrack/music_duration.h"
 
@@ -17,7 +18,7 @@ namespace {
 bool isNonEmptyFile(const std::string& path)
 {
     std::error_code error;
-    const auto size = fs::file_size(path, error);
+    const auto size = fs::file_size(pathOf(path), error);
     return !error && size > 0;
 }
 
@@ -38,7 +39,8 @@ CutRun runCut(const std::string& ffmpeg, const std::vector<std::string>& argumen
     }
     if (!run.made) {
         std::error_code ignored;
-        fs::remove(cutmusicpath, ignored);  // ffmpeg would not overwrite it, nor a merge take it
+        fs::remove(pathOf(cutmusicpath),
+                   ignored);  // ffmpeg would not overwrite it, nor a merge take it
     }
     return run;
 }

@@ -2,46 +2,15 @@
 
 #include "soundtrack/music_duration.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
+#include "av/av_error.h"
+#include "av/av_packet.h"
+#include "av/input_container.h"
 #include "base/cancellation.h"
-#include "video/av_error.h"
-#include "video/av_packet.h"
-#include "video/input_container.h"
+#include "base/file_access.h"
 
 namespace {
-
-// A descriptor, closed on destruction.
-class OpenFile {
-public:
-    explicit OpenFile(const std::string& path)
-        : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
-    {
-    }
-    ~OpenFile()
-    {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    bool isRegularFile() const
-    {
-        struct stat facts {};
-        return descriptor_ >= 0 && ::fstat(descriptor_, &facts) == 0 && S_ISREG(facts.st_mode);
-    }
-    // The name under which the system opens this very file again.
-    std::string ownName() const { return "/proc/self/fd/" + std::to_string(descriptor_); }
-
-private:
-    int descriptor_;
-};
 
 int stopRequested(void* stop)
 {
@@ -82,15 +51,16 @@ std::optional<std::chrono::microseconds> lengthReadToTheEnd(InputContainer& musi
 std::optional<std::chrono::microseconds> musicDuration(const std::string& path,
                                                        const std::stop_token& stop)
 {
-    // Checked before FFmpeg opens it, which it does by the name of the very file checked: the
-    // open of a FIFO that nobody writes would wait for ever, beyond the reach of any stop.
-    const OpenFile file(path);
+    // Checked before FFmpeg opens it, which it does by the name of the very file checked where
+    // the system has one (ReadableFile::nameForReopening): the open of a FIFO that nobody
+    // writes would wait for ever, beyond the reach of any stop.
+    const ReadableFile file(path);
     if (!file.isRegularFile()) {
         return std::nullopt;
     }
     // FFmpeg asks before each read, and gives up with an error once a stop is requested.
     const AVIOInterruptCB interrupt{stopRequested, const_cast<std::stop_token*>(&stop)};
-    const auto music = InputContainer::open("file:" + file.ownName(), interrupt);
+    const auto music = InputContainer::open("file:" + file.nameForReopening(), interrupt);
     throwIfStopped(stop);
     if (!music) {
         return std::nullopt;

@@ -14,6 +14,7 @@
 #include "base/cancellation.h"
 #include "base/child_process.h"
 #include "base/file_helpers.h"
+#include "base/path_text.h"
 #include "soundtrack/ffmpeg_runs.h"
 #include "soundtrack/ffmpeg_words.h"
 #include "soundtrack/merge_wait.h"
@@ -62,9 +63,9 @@ FfmpegFailure mergeFault(ChildProcess& merge, const std::string& ffmpeg,
 void removeUnfinished(const WorkFolders& folders, bool finalVideoComplete)
 {
     std::error_code ignored;
-    fs::remove(folders.cutmusicpath, ignored);
+    fs::remove(pathOf(folders.cutmusicpath), ignored);
     if (!finalVideoComplete) {
-        fs::remove(folders.finalvideopath, ignored);
+        fs::remove(pathOf(folders.finalvideopath), ignored);
     }
 }
 
@@ -171,8 +172,8 @@ SoundtrackOutcome addSoundtrack(int videotime, const std::string& musicpath,
     // The silent video stays whole as the job's result; what the merge left of final.mp4
     // is no video.
     std::error_code ignored;
-    fs::remove(folders.finalvideopath, ignored);
-    if (fs::exists(fs::symlink_status(folders.cutmusicpath, ignored))) {
+    fs::remove(pathOf(folders.finalvideopath), ignored);
+    if (fs::exists(fs::symlink_status(pathOf(folders.cutmusicpath), ignored))) {
         removevd(folders.cutmusicpath, *env.out);
     }
     // FFmpeg's own words come last, where a reader looks for the cause.

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/path_text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,7 +28,7 @@ void ensureFreeSpace(std::uintmax_t needed, const std::string& folder, const std
         return;
     }
     std::error_code error;
-    const fs::space_info space = fs::space(folder, error);
+    const fs::space_info space = fs::space(pathOf(folder), error);
     if (error) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/path_text.h"
 #include "base/work_folders.h"
 #include "storage/disk_space.h"
 
@@ -34,13 +35,13 @@ std::tm localTime(std::chrono::system_clock::time_point when)
 bool copyUnlessTaken(const std::string& video, const std::string& kept)
 {
     std::error_code error;
-    fs::copy_file(video, kept, fs::copy_options::none, error);
+    fs::copy_file(pathOf(video), pathOf(kept), fs::copy_options::none, error);
     if (error == std::errc::file_exists) {
         return false;
     }
     if (error) {
         std::error_code ignored;
-        fs::remove(kept, ignored);
+        fs::remove(pathOf(kept), ignored);
         cannotKeep(video, "cannot copy it to " + kept + ": " + error.message());
     }
     return true;
@@ -52,7 +53,7 @@ std::string keepVideo(const std::string& video, const std::string& videosdir,
                       std::chrono::system_clock::time_point made, const LinkFile& link)
 {
     std::error_code error;
-    fs::create_directory(videosdir, error);
+    fs::create_directory(pathOf(videosdir), error);
     if (error) {
         cannotKeep(video, "cannot make the folder " + videosdir + ": " + error.message());
     }
@@ -72,7 +73,7 @@ std::string keepVideo(const std::string& video, const std::string& videosdir,
                 cannotKeep(video, "cannot link it to " + kept + ": " + error.message());
             }
             linking = false;
-            const std::uintmax_t size = fs::file_size(video, error);
+            const std::uintmax_t size = fs::file_size(pathOf(video), error);
             if (error) {
                 cannotKeep(video, error.message());
             }

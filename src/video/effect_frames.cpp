@@ -3,8 +3,11 @@
 #include "video/effect_frames.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
+
+#include "base/file_helpers.h"
 
 EffectFrames::EffectFrames(std::vector<std::string> pictures, FrameSize videoSize)
     : pictureFiles_(std::move(pictures)), converter_(videoSize)
@@ -19,7 +22,9 @@ const YuvPlanes& EffectFrames::picture(std::size_t run)
     // The video moves forward: pictures of runs before the one before are done with.
     std::erase_if(pictures_, [run](const auto& held) { return held.first + 1 < run; });
     const std::string& path = pictureFiles_.at(run);
-    const cv::Mat fitted = cv::imread(path, cv::IMREAD_COLOR);
+    std::vector<unsigned char> bytes;
+    const cv::Mat fitted =
+        readWholeFile(path, bytes) ? cv::imdecode(bytes, cv::IMREAD_COLOR) : cv::Mat();
     if (fitted.empty()) {
         throw std::runtime_error("cannot read the frame file " + path);
     }

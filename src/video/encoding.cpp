@@ -11,11 +11,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "av/av_error.h"
 #include "base/file_helpers.h"
 #include "base/work_folders.h"
 #include "frames/effect_timeline.h"
 #include "frames/frame_reader.h"
-#include "video/av_error.h"
 #include "video/effect_frames.h"
 #include "video/frame_coding.h"
 #include "video/video_check.h"

@@ -2,7 +2,7 @@
 
 #include "video/output_container.h"
 
-#include "video/av_error.h"
+#include "av/av_error.h"
 
 OutputContainer::OutputContainer(const std::string& path) : path_(path)
 {

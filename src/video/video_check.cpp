@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "video/av_packet.h"
-#include "video/input_container.h"
+#include "av/av_packet.h"
+#include "av/input_container.h"
 
 std::optional<long long> storedFrameCount(const std::string& path)
 {

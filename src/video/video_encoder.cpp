@@ -10,8 +10,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "av/av_error.h"
 #include "frames/effect_timeline.h"
-#include "video/av_error.h"
 
 namespace {
 

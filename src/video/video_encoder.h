@@ -10,10 +10,10 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include "av/av_deleters.h"
+#include "av/av_packet.h"
 #include "base/frame_size.h"
 #include "frames/frame_effects.h"
-#include "video/av_deleters.h"
-#include "video/av_packet.h"
 
 // The most frames of a group of pictures, from one key frame to the next: 10 s.
 int groupFrames(int framesPerSecond);

@@ -9,7 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "video/av_error.h"
+#include "av/av_error.h"
 
 FrameSize evenFrameSize(FrameSize frameSize)
 {

@@ -10,9 +10,9 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "av/av_deleters.h"
 #include "base/frame_size.h"
 #include "frames/yuv_planes.h"
-#include "video/av_deleters.h"
 
 struct SwsContext;
 

@@ -16,9 +16,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "video/av_deleters.h"
-#include "video/av_packet.h"
-#include "video/input_container.h"
+#include "av/av_deleters.h"
+#include "av/av_packet.h"
+#include "av/input_container.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "frames/effect_timeline.h"
+#include "measure/frame_quality.h"
 #include "support/dot_pictures.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
 #include "support/video_facts.h"
 #include "video/encoding.h"
-#include "video/frame_quality.h"
 #include "video/video_encoder.h"
 #include "video/video_file_writer.h"
 

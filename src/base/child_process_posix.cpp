@@ -195,9 +195,22 @@ std::unique_ptr<ErrorTail> startErrorTail(int& writeEnd)
 
 }  // namespace
 
-std::optional<std::chrono::nanoseconds> processorTime(pid_t pid)
+struct ChildProcess::State {
+    // Collects the exit of the program once it has exited, waiting for it when block is
+    // set; true once it has exited or never started.
+    bool reap(bool block);
+
+    pid_t pid = -1;  // -1 when the program never started
+    int pidfd = -1;  // a descriptor that becomes readable at the exit, when the kernel has one
+    bool exited = false;
+    std::optional<int> waitStatus;         // none when the exit was collected elsewhere
+    std::unique_ptr<ErrorTail> errorTail;  // none when the pipe could not be made
+};
+
+// As /proc/PID/stat counts it, in clock ticks.
+std::optional<std::chrono::nanoseconds> processorTime(ProcessId process)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
     std::string text;
     if (!std::getline(stat, text)) {
         return std::nullopt;
@@ -223,6 +236,7 @@ std::optional<std::chrono::nanoseconds> processorTime(pid_t pid)
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments)
+    : state_(std::make_unique<State>())
 {
     const std::string path = programPath(program);
     if (path.empty()) {
@@ -241,7 +255,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         return;
     }
     int errorOutput = -1;
-    errorTail_ = startErrorTail(errorOutput);
+    state_->errorTail = startErrorTail(errorOutput);
     const ChildPlan plan{path.c_str(), argv.data(), errorPipe[1],
                          errorOutput,  ::getpid(),  highestDescriptor()};
     const pid_t pid = ::fork();
@@ -261,50 +275,51 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         got = ::read(errorPipe[0], &execError, sizeof execError);
     } while (got < 0 && errno == EINTR);
     ::close(errorPipe[0]);
-    pid_ = pid;
+    State& state = *state_;
+    state.pid = pid;
     if (got > 0) {
-        reap(true);
-        pid_ = -1;
-        waitStatus_.reset();
-        errorTail_.reset();
+        state.reap(true);
+        state.pid = -1;
+        state.waitStatus.reset();
+        state.errorTail.reset();
         return;
     }
-    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    state.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
 ChildProcess::~ChildProcess()
 {
     end();
-    closeDescriptor(pidfd_);
+    closeDescriptor(state_->pidfd);
 }
 
 bool ChildProcess::started() const
 {
-    return pid_ > 0;
+    return state_->pid > 0;
 }
 
 bool ChildProcess::running() const
 {
-    return !reap(false);
+    return !state_->reap(false);
 }
 
-bool ChildProcess::reap(bool block) const
+bool ChildProcess::State::reap(bool block)
 {
-    if (pid_ <= 0 || exited_) {
+    if (pid <= 0 || exited) {
         return true;
     }
     int status = 0;
     pid_t got;
     do {
-        got = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+        got = ::waitpid(pid, &status, block ? 0 : WNOHANG);
     } while (got < 0 && errno == EINTR);
-    if (got == pid_) {
-        exited_ = true;
-        waitStatus_ = status;
+    if (got == pid) {
+        exited = true;
+        waitStatus = status;
         return true;
     }
     if (got < 0) {
-        exited_ = true;  // collected elsewhere (SIGCHLD ignored): gone, its code unknown
+        exited = true;  // collected elsewhere (SIGCHLD ignored): gone, its code unknown
         return true;
     }
     return false;
@@ -312,26 +327,27 @@ bool ChildProcess::reap(bool block) const
 
 bool ChildProcess::waitForExit(std::chrono::milliseconds timeout)
 {
-    if (reap(false)) {
+    State& state = *state_;
+    if (state.reap(false)) {
         return true;
     }
     if (timeout.count() < 0) {
-        return reap(true);
+        return state.reap(true);
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            return reap(false);
+            return state.reap(false);
         }
-        if (pidfd_ >= 0) {
-            pollfd exitShown{pidfd_, POLLIN, 0};
+        if (state.pidfd >= 0) {
+            pollfd exitShown{state.pidfd, POLLIN, 0};
             ::poll(&exitShown, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
         } else {
             std::this_thread::sleep_for(std::min(left, kExitPollInterval));
         }
-        if (reap(false)) {
+        if (state.reap(false)) {
             return true;
         }
     }
@@ -349,36 +365,39 @@ void ChildProcess::waitUntilExit(const std::stop_token& stop)
 
 void ChildProcess::end()
 {
-    if (!reap(false)) {
+    State& state = *state_;
+    if (!state.reap(false)) {
         // Not yet reaped, so the PID is still this program's and no other process's.
-        ::kill(pid_, SIGKILL);
-        reap(true);
+        ::kill(state.pid, SIGKILL);
+        state.reap(true);
     }
 }
 
 std::optional<std::chrono::nanoseconds> ChildProcess::processorTime() const
 {
-    if (pid_ <= 0 || exited_) {
+    if (state_->pid <= 0 || state_->exited) {
         return std::nullopt;
     }
-    return ::processorTime(pid_);
+    return ::processorTime(state_->pid);
 }
 
 std::string ChildProcess::errorTail()
 {
-    if (!errorTail_) {
+    State& state = *state_;
+    if (!state.errorTail) {
         return {};
     }
-    if (reap(false)) {
-        errorTail_->finish();
+    if (state.reap(false)) {
+        state.errorTail->finish();
     }
-    return errorTail_->text();
+    return state.errorTail->text();
 }
 
 std::optional<int> ChildProcess::exitCode()
 {
-    if (!reap(false) || !waitStatus_ || !WIFEXITED(*waitStatus_)) {
+    State& state = *state_;
+    if (!state.reap(false) || !state.waitStatus || !WIFEXITED(*state.waitStatus)) {
         return std::nullopt;
     }
-    return WEXITSTATUS(*waitStatus_);
+    return WEXITSTATUS(*state.waitStatus);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/av_error.h"
+#include "av/av_error.h"
 
 #include <cstdarg>
 #include <mutex>

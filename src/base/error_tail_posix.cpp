@@ -15,14 +15,19 @@ namespace {
 constexpr std::size_t kChunk = 4096;
 constexpr std::size_t kPipeCapacity = 65536;  // Linux's default
 
+int descriptor(ErrorTail::PipeEnd end)
+{
+    return static_cast<int>(end);
+}
+
 }  // namespace
 
-ErrorTail::ErrorTail(int readEnd, std::size_t keep)
+ErrorTail::ErrorTail(PipeEnd readEnd, std::size_t keep)
     : pipe_(readEnd), wake_(::eventfd(0, EFD_CLOEXEC)), keep_(keep)
 {
     if (wake_ < 0) {
         const int error = errno;
-        ::close(pipe_);
+        ::close(descriptor(pipe_));
         throw std::system_error(error, std::generic_category(), "eventfd");
     }
     reader_ = std::thread([this] { readUntilStopped(); });
@@ -31,14 +36,14 @@ ErrorTail::ErrorTail(int readEnd, std::size_t keep)
 ErrorTail::~ErrorTail()
 {
     finish();
-    ::close(pipe_);
-    ::close(wake_);
+    ::close(descriptor(pipe_));
+    ::close(descriptor(wake_));
 }
 
 void ErrorTail::readUntilStopped()
 {
     for (;;) {
-        pollfd watched[] = {{pipe_, POLLIN, 0}, {wake_, POLLIN, 0}};
+        pollfd watched[] = {{descriptor(pipe_), POLLIN, 0}, {descriptor(wake_), POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -59,7 +64,7 @@ ErrorTail::Read ErrorTail::readOnce()
     char chunk[kChunk];
     ssize_t got;
     do {
-        got = ::read(pipe_, chunk, sizeof chunk);
+        got = ::read(descriptor(pipe_), chunk, sizeof chunk);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         return errno == EAGAIN || errno == EWOULDBLOCK ? Read::empty : Read::ended;
@@ -67,12 +72,17 @@ ErrorTail::Read ErrorTail::readOnce()
     if (got == 0) {
         return Read::ended;
     }
+    keep(chunk, static_cast<std::size_t>(got));
+    return Read::some;
+}
+
+void ErrorTail::keep(const char* bytes, std::size_t size)
+{
     const std::lock_guard lock(mutex_);
-    tail_.append(chunk, static_cast<std::size_t>(got));
+    tail_.append(bytes, size);
     if (tail_.size() > keep_) {
         tail_.erase(0, tail_.size() - keep_);
     }
-    return Read::some;
 }
 
 void ErrorTail::finish()
@@ -82,7 +92,7 @@ void ErrorTail::finish()
     }
     finished_ = true;
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+    [[maybe_unused]] const ssize_t written = ::write(descriptor(wake_), &one, sizeof one);
     reader_.join();
     // No more than a full pipe holds: a process the writer started may still be writing.
     for (std::size_t taken = 0; taken < kPipeCapacity && readOnce() == Read::some;

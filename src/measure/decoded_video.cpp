@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/decoded_video.h"
+#include "measure/decoded_video.h"
 
 #include <memory>
 #include <new>
 
-#include "video/av_deleters.h"
-#include "video/av_error.h"
-#include "video/av_packet.h"
-#include "video/input_container.h"
+#include "av/av_deleters.h"
+#include "av/av_error.h"
+#include "av/av_packet.h"
+#include "av/input_container.h"
 #include "video/yuv_converter.h"
 
 long long decodeVideo(const std::string& path, const std::function<void(const YuvPlanes&)>& take)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/input_container.h"
+#include "av/input_container.h"
 
-#include "video/av_error.h"
+#include "av/av_error.h"
 
 std::unique_ptr<InputContainer> InputContainer::open(const std::string& path,
                                                      const AVIOInterruptCB& interrupt)

@@ -2,6 +2,8 @@
 
 #include "app/argument_bytes.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;  // an escaped byte b is U+DC00 + b, b >= 0x80
@@ -112,4 +114,20 @@ QStringList decodeArguments(int argc, const char* const* argv)
         arguments << decodeArgument(argv[i]);
     }
     return arguments;
+}
+
+QStringList programArguments(int argc, const char* const* argv)
+{
+    return decodeArguments(argc, argv);
+}
+
+QProcessEnvironment programEnvironment(std::initializer_list<const char*> pathVariables)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : pathVariables) {
+        if (const char* value = std::getenv(name)) {
+            environment.insert(QString::fromLatin1(name), decodeArgument(value));
+        }
+    }
+    return environment;
 }

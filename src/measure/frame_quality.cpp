@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "video/frame_quality.h"
+#include "measure/frame_quality.h"
 
 #include <optional>
 #include <stdexcept>
 
 #include "frames/effect_timeline.h"
-#include "video/decoded_video.h"
+#include "measure/decoded_video.h"
+#include "measure/psnr.h"
 #include "video/effect_frames.h"
 
 std::vector<double> framePsnrs(const std::string& path, const std::vector<std::string>& pictures,

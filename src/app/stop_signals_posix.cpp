@@ -11,10 +11,15 @@
 #include <csignal>
 #include <system_error>
 
+#include <QSocketNotifier>
+
 namespace {
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
+
+// The self-pipe: the handler writes to [1], the program reads [0].
+int pipeEnds[2] = {-1, -1};
 
 // Read by the handler, which may only touch lock-free atomics and make async-signal-safe
 // calls.
@@ -64,10 +69,10 @@ int readByte(int descriptor)
 
 StopSignals::StopSignals()
 {
-    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
         failSystem("cannot make the pipe of the stop signals");
     }
-    writeEnd = pipe_[1];
+    writeEnd = pipeEnds[1];
     firstSignal = 0;
     struct sigaction action {};
     action.sa_handler = onStopSignal;
@@ -80,18 +85,20 @@ StopSignals::StopSignals()
 
 StopSignals::~StopSignals()
 {
+    finished();
     for (int i = 0; i < kSignalCount; ++i) {
         sigaction(kStopSignals[i], &previous[i], nullptr);
     }
     writeEnd = -1;
-    ::close(pipe_[0]);
-    ::close(pipe_[1]);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    pipeEnds[0] = pipeEnds[1] = -1;
 }
 
 int StopSignals::take()
 {
     for (;;) {
-        const int byte = readByte(pipe_[0]);
+        const int byte = readByte(pipeEnds[0]);
         if (byte < 0) {
             return 0;
         }
@@ -105,11 +112,11 @@ int StopSignals::take()
 int StopSignals::wait()
 {
     for (;;) {
-        pollfd watched{pipe_[0], POLLIN, 0};
+        pollfd watched{pipeEnds[0], POLLIN, 0};
         if (::poll(&watched, 1, -1) < 0 && errno != EINTR) {
             return 0;
         }
-        const int byte = readByte(pipe_[0]);
+        const int byte = readByte(pipeEnds[0]);
         if (byte >= 0) {
             return byte;
         }
@@ -119,12 +126,37 @@ int StopSignals::wait()
 void StopSignals::wake()
 {
     const unsigned char byte = 0;
-    [[maybe_unused]] const ssize_t written = ::write(pipe_[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
 }
+
+// The process ends by its own exit, which nothing has to wait for.
+void StopSignals::finished() {}
 
 int StopSignals::received()
 {
     return firstSignal.load();
+}
+
+std::unique_ptr<QObject> watchStopSignals(StopSignals& stopSignals,
+                                          std::function<void(int)> onSignal)
+{
+    auto notifier = std::make_unique<QSocketNotifier>(pipeEnds[0], QSocketNotifier::Read);
+    QSocketNotifier* const watcher = notifier.get();
+    QObject::connect(watcher, &QSocketNotifier::activated, watcher,
+                     [watcher, &stopSignals, onSignal = std::move(onSignal)] {
+                         const int signal = stopSignals.take();
+                         if (signal == 0) {
+                             return;
+                         }
+                         watcher->setEnabled(false);
+                         onSignal(signal);
+                     });
+    return notifier;
+}
+
+int stopExitCode(int signal)
+{
+    return 128 + signal;
 }
 
 const char* signalName(int signal)

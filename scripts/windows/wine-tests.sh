@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Windows build's tests under Wine, on a virtual display: the test programs through CTest
+# (Wine is the build's emulator), a whole job of the command-line program, and the window
+# driven to make a video, with a screenshot.
+# Usage: wine-tests.sh BUILD-FOLDER (scripts/windows.sh test runs it after the build)
+set -euo pipefail
+build="${1:?usage: wine-tests.sh BUILD-FOLDER}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/wine-prefix.sh"
+
+prepare_wine_prefix "$build/wine"
+# The test programs find Qt's and the runtime's DLLs beside the installed program.
+stage="$(find "$build" -maxdepth 1 -type d -name 'vexilo-*-win64' | head -n 1)"
+export WINEPATH="$(winepath -w "$stage")"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  cd "$1" && ctest --output-on-failure -j1 --timeout 600
+  bash "$2/wine-job-test.sh" "$3"
+  bash "$2/wine-window-test.sh" "$3"
+' sh "$build" "$here" "$stage"
