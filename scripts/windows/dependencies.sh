@@ -85,7 +85,8 @@ recipe_opencv() {
     -DWITH_LAPACK=OFF -DWITH_PROTOBUF=OFF -DWITH_ADE=OFF -DWITH_QUIRC=OFF -DWITH_DSHOW=OFF \
     -DWITH_MSMF=OFF -DWITH_WIN32UI=OFF -DWITH_QT=OFF -DWITH_GTK=OFF -DWITH_VTK=OFF \
     -DWITH_OPENMP=OFF -DWITH_TBB=OFF -DWITH_VA=OFF -DWITH_1394=OFF \
-    -DOPENCV_GENERATE_PKGCONFIG=OFF -DZLIB_ROOT="$prefix"
+    -DOPENCV_GENERATE_PKGCONFIG=OFF -DZLIB_ROOT="$prefix" -DCMAKE_INSTALL_LIBDIR=lib
+  # (A relative library folder: OpenCV finds its prefix from its CMake files by it.)
 }
 
 recipe_libde265() {
@@ -184,7 +185,7 @@ build_dependency() {
   }
   rm -f "$prefix/stamps/$name".*
   touch "$stamp"
-  rm -rf "$work"
+  rm -rf "$work" "$cache/build/${name}_"*
 }
 
 # build_dependencies [NAME...]: the named dependencies, or all, in build order.

@@ -44,6 +44,7 @@ Section "Uninstall"
   ; Only what the installer put there: the user's working folder and videos are elsewhere.
   RMDir /r "$INSTDIR\platforms"
   RMDir /r "$INSTDIR\styles"
+  RMDir /r "$INSTDIR\imageformats"
   RMDir /r "$INSTDIR\translations"
   RMDir /r "$INSTDIR\share"
   RMDir /r "$INSTDIR\licences"

@@ -71,9 +71,12 @@ package_windows() {
   stage="$build/$name"
   rm -rf "$stage"
   cmake --install "$build" --prefix "$stage" >/dev/null
-  mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
+  # Qt's plugins: the Windows platform, its native look, and the JPEG reader whose header
+  # (size, EXIF orientation) the job reads through Qt.
+  mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/translations"
   cp "$prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
   cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+  cp "$prefix/plugins/imageformats/qjpeg.dll" "$stage/imageformats/"
   cp "$prefix/bin/ffmpeg.exe" "$stage/"
   # Qt's own texts (its dialogs' buttons) in Chinese, from Debian's qt6-translations-l10n.
   cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$stage/translations/"

@@ -10,9 +10,12 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/wine-prefix.sh"
 
 prepare_wine_prefix "$build/wine"
-# The test programs find Qt's and the runtime's DLLs beside the installed program.
+# The test programs find Qt's and the runtime's DLLs beside the installed program, and Qt's
+# plugins (the offscreen platform of the window's tests among them) in the prefix.
 stage="$(find "$build" -maxdepth 1 -type d -name 'vexilo-*-win64' | head -n 1)"
-export WINEPATH="$(winepath -w "$stage")"
+WINEPATH="$(winepath -w "$stage")"
+QT_PLUGIN_PATH="$(winepath -w "$VEXILO_WIN64_PREFIX/plugins")"
+export WINEPATH QT_PLUGIN_PATH
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   cd "$1" && ctest --output-on-failure -j1 --timeout 600

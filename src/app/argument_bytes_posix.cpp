@@ -107,15 +107,6 @@ std::string encodeArgument(const QString& text)
     return bytes;
 }
 
-QStringList decodeArguments(int argc, const char* const* argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << decodeArgument(argv[i]);
-    }
-    return arguments;
-}
-
 QStringList programArguments(int argc, const char* const* argv)
 {
     return decodeArguments(argc, argv);

@@ -18,15 +18,6 @@ std::string encodeArgument(const QString& text)
     return utf8Of(text.toStdWString());
 }
 
-QStringList decodeArguments(int argc, const char* const* argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << decodeArgument(argv[i]);
-    }
-    return arguments;
-}
-
 QStringList programArguments(int argc, const char* const* argv)
 {
     int count = 0;

@@ -27,14 +27,12 @@
 #include <sstream>
 #include <thread>
 
-#include "base/cancellation.h"
 #include "base/error_tail.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr std::chrono::milliseconds kStopCheckInterval{100};
 // Without a pidfd the exit is watched by asking for it at this interval.
 constexpr std::chrono::milliseconds kExitPollInterval{5};
 
@@ -349,16 +347,6 @@ bool ChildProcess::waitForExit(std::chrono::milliseconds timeout)
         }
         if (state.reap(false)) {
             return true;
-        }
-    }
-}
-
-void ChildProcess::waitUntilExit(const std::stop_token& stop)
-{
-    while (!waitForExit(kStopCheckInterval)) {
-        if (stop.stop_requested()) {
-            end();
-            throw JobCancelled();
         }
     }
 }

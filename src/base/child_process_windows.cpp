@@ -9,14 +9,12 @@
 #include <cwctype>
 #include <string>
 
-#include "base/cancellation.h"
 #include "base/command_line_quoting.h"
 #include "base/error_tail.h"
 #include "base/wide_text.h"
 
 namespace {
 
-constexpr std::chrono::milliseconds kStopCheckInterval{100};
 // What the standard error pipe is made to hold (a size the system takes as advice).
 constexpr DWORD kPipeCapacity = 65536;
 
@@ -297,16 +295,6 @@ bool ChildProcess::waitForExit(std::chrono::milliseconds timeout)
         return state_->exitSeen(INFINITE);
     }
     return state_->exitSeen(DWORD(std::min<long long>(timeout.count(), INFINITE - 1)));
-}
-
-void ChildProcess::waitUntilExit(const std::stop_token& stop)
-{
-    while (!waitForExit(kStopCheckInterval)) {
-        if (stop.stop_requested()) {
-            end();
-            throw JobCancelled();
-        }
-    }
 }
 
 void ChildProcess::end()

@@ -39,6 +39,12 @@ private:
     // One read of what the pipe holds, kept in the tail: ended at the pipe's end or an error.
     Read readOnce();
     void keep(const char* bytes, std::size_t size);
+    // Tells the reading thread to stop.
+    void wakeReader();
+
+    // A read takes at most a chunk; the pipe holds at most its capacity.
+    static constexpr std::size_t kChunk = 4096;
+    static constexpr std::size_t kPipeCapacity = 65536;
 
     PipeEnd pipe_;
     PipeEnd wake_;  // an eventfd on POSIX, an event on Windows: set when the thread is to stop

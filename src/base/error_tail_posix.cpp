@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr std::size_t kChunk = 4096;
-constexpr std::size_t kPipeCapacity = 65536;  // Linux's default
-
 int descriptor(ErrorTail::PipeEnd end)
 {
     return static_cast<int>(end);
@@ -76,32 +73,8 @@ ErrorTail::Read ErrorTail::readOnce()
     return Read::some;
 }
 
-void ErrorTail::keep(const char* bytes, std::size_t size)
+void ErrorTail::wakeReader()
 {
-    const std::lock_guard lock(mutex_);
-    tail_.append(bytes, size);
-    if (tail_.size() > keep_) {
-        tail_.erase(0, tail_.size() - keep_);
-    }
-}
-
-void ErrorTail::finish()
-{
-    if (finished_) {
-        return;
-    }
-    finished_ = true;
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(descriptor(wake_), &one, sizeof one);
-    reader_.join();
-    // No more than a full pipe holds: a process the writer started may still be writing.
-    for (std::size_t taken = 0; taken < kPipeCapacity && readOnce() == Read::some;
-         taken += kChunk) {
-    }
-}
-
-std::string ErrorTail::text() const
-{
-    const std::lock_guard lock(mutex_);
-    return tail_;
 }

@@ -14,9 +14,7 @@
 
 namespace {
 
-constexpr DWORD kChunk = 4096;
 // What the child's pipe is made to hold (see child_process_windows.cpp).
-constexpr std::size_t kPipeCapacity = 65536;
 
 HANDLE handleOf(ErrorTail::PipeEnd end)
 {
@@ -106,34 +104,7 @@ ErrorTail::Read ErrorTail::readOnce()
     return Read::some;
 }
 
-void ErrorTail::keep(const char* bytes, std::size_t size)
+void ErrorTail::wakeReader()
 {
-    if (size == 0) {
-        return;
-    }
-    const std::lock_guard lock(mutex_);
-    tail_.append(bytes, size);
-    if (tail_.size() > keep_) {
-        tail_.erase(0, tail_.size() - keep_);
-    }
-}
-
-void ErrorTail::finish()
-{
-    if (finished_) {
-        return;
-    }
-    finished_ = true;
     ::SetEvent(handleOf(wake_));
-    reader_.join();
-    // No more than a full pipe holds: a process the writer started may still be writing.
-    for (std::size_t taken = 0; taken < kPipeCapacity && readOnce() == Read::some;
-         taken += kChunk) {
-    }
-}
-
-std::string ErrorTail::text() const
-{
-    const std::lock_guard lock(mutex_);
-    return tail_;
 }
