@@ -27,6 +27,7 @@ install_tools() {
     cmake ninja-build meson nasm pkg-config dpkg-dev make perl python3 zip
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     googletest nsis wine wine64 xvfb xauth xdotool imagemagick fonts-wqy-microhei ffmpeg
+    libheif-examples libimage-exiftool-perl bc
   )
   local missing=() p
   for p in "${packages[@]}"; do
@@ -80,7 +81,7 @@ case "$command" in
     install_tools
     add_source_entries
     build_dependencies
-    build_vexilo
+    if [ "$command" = test ]; then build_vexilo; else build_vexilo vexilo vexilo_console; fi
     package_windows
     if [ "$command" = test ]; then
       bash "$root/scripts/windows/wine-tests.sh" "$build"

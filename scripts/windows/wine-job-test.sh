@@ -27,7 +27,8 @@ heif-enc -q 90 -o "$pictures/03 蓝.heic" "$scratch/blue.png" >/dev/null
 # (a quarter turn clockwise) yellow is on top.
 lavfi "color=c=yellow:size=800x800" "$scratch/left.png"
 lavfi "color=c=magenta:size=800x800" "$scratch/right.png"
-convert "$scratch/left.png" "$scratch/right.png" +append -orient RightTop "$pictures/04 竖.jpg"
+convert "$scratch/left.png" "$scratch/right.png" +append "$pictures/04 竖.jpg"
+exiftool -q -overwrite_original -n -Orientation=6 "$pictures/04 竖.jpg"
 ffmpeg -nostdin -loglevel error -f lavfi -i "sine=frequency=440:duration=20" -q:a 4 "$song"
 
 win() { winepath -w "$1"; }
@@ -62,7 +63,7 @@ near() {  # near "R G B" "R G B": each within 40 levels
 # one second, in name order, the extra seconds spread at random).
 seen=""
 for second in $(seq 0 7); do
-  colour=$(colour_at "$second.5" 940)
+  colour=$(colour_at "$second.5" 560)
   for named in "red:255 0 0" "lime:0 255 0" "blue:0 0 255" "yellow:255 255 0"; do
     if near "$colour" "${named#*:}" && [[ "$seen" != *"${named%%:*}" ]]; then
       seen="$seen ${named%%:*}"

@@ -10,6 +10,7 @@
 
 #include "app/status_text.h"
 #include "app/stop_signals.h"
+#include "base/path_text.h"
 #include "base/status_channel.h"
 #include "base/work_folders.h"
 #include "job/job_driver.h"
@@ -43,7 +44,7 @@ private:
 bool templatePresent(const WorkFolders& folders)
 {
     std::error_code error;
-    return fs::exists(fs::status(folders.backpic, error));
+    return fs::exists(fs::status(pathOf(folders.backpic), error));
 }
 
 }  // namespace

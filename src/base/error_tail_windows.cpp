@@ -54,7 +54,7 @@ void ErrorTail::readUntilStopped()
     }
     char chunk[kChunk];
     while (::WaitForSingleObject(wake, 0) != WAIT_OBJECT_0) {
-        if (!::ReadFile(pipe, chunk, kChunk, nullptr, &request) &&
+        if (!::ReadFile(pipe, chunk, DWORD{kChunk}, nullptr, &request) &&
             ::GetLastError() != ERROR_IO_PENDING) {
             break;  // every writer has closed the pipe
         }
@@ -92,7 +92,7 @@ ErrorTail::Read ErrorTail::readOnce()
     // No more than the pipe holds, so the read completes at once.
     char chunk[kChunk];
     DWORD got = 0;
-    if (::ReadFile(pipe, chunk, std::min(available, kChunk), nullptr, &request) ||
+    if (::ReadFile(pipe, chunk, std::min<DWORD>(available, kChunk), nullptr, &request) ||
         ::GetLastError() == ERROR_IO_PENDING) {
         ::GetOverlappedResult(pipe, &request, &got, TRUE);
     }

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "base/path_text.h"
+
 JobEnvironment productEnvironment(std::stop_token stop)
 {
     JobEnvironment env;
-    env.currentDir = std::filesystem::current_path().string();
+    env.currentDir = textOf(std::filesystem::current_path());
     env.pause = interruptiblePause(stop);
     env.stop = std::move(stop);
     return env;

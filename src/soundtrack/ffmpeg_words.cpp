@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "av/av_error.h"
+#include "av/system_error_text.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const std::vector<std::string>& causeTexts()
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> found;
         for (int error = 1; error < 256; ++error) {
-            if (const char* text = strerrordesc_np(error)) {
+            if (const char* text = systemErrorText(error)) {
                 found.emplace_back(text);
             }
         }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <system_error>
 
+#include "base/path_text.h"
+
 namespace {
 
 constexpr std::chrono::milliseconds kMissingFilePoll{100};
@@ -15,7 +17,7 @@ constexpr std::chrono::milliseconds kMissingFilePoll{100};
 std::optional<std::uintmax_t> readSize(const std::string& path)
 {
     std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = std::filesystem::file_size(pathOf(path), error);
     if (error) {
         return std::nullopt;
     }

@@ -13,6 +13,7 @@
 
 #include "av/av_error.h"
 #include "base/file_helpers.h"
+#include "base/path_text.h"
 #include "base/work_folders.h"
 #include "frames/effect_timeline.h"
 #include "frames/frame_reader.h"
@@ -37,7 +38,7 @@ void releaseFreeMemory()
 void removeQuietly(const std::string& videopath)
 {
     std::error_code ignored;
-    std::filesystem::remove(videopath, ignored);
+    std::filesystem::remove(pathOf(videopath), ignored);
 }
 
 // What the writer left at videopath is no video: it goes, and the job stops.

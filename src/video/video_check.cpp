@@ -7,6 +7,7 @@
 
 #include "av/av_packet.h"
 #include "av/input_container.h"
+#include "base/path_text.h"
 
 std::optional<long long> storedFrameCount(const std::string& path)
 {
@@ -38,7 +39,7 @@ std::optional<long long> storedFrameCount(const std::string& path)
 std::string videoFault(const std::string& path, long long frameCount)
 {
     std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = std::filesystem::file_size(pathOf(path), error);
     if (error) {
         return "the video " + path + " was not made";
     }
