@@ -2,7 +2,8 @@
 ; The Windows installer: for the current user, without administrator rights, into
 ; %LOCALAPPDATA%\Programs\Vexilo, with a Start menu entry and an uninstaller.
 ; makensis -DVERSION=0.1.0 -DSTAGE=<the zip's folder> -DOUTFILE=<setup.exe> installer.nsi
-Unicode true
+; A 64-bit installer for a 64-bit program (it also runs where Windows has no 32-bit layer).
+Target amd64-unicode
 !include "MUI2.nsh"
 
 Name "Vexilo"
@@ -27,7 +28,8 @@ Section "Vexilo"
   SetOutPath "$INSTDIR"
   File /r "${STAGE}\*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  CreateShortCut "$SMPROGRAMS\Vexilo.lnk" "$INSTDIR\vexilo.exe"
+  ; As the Linux menu entry: the window in the user's own working folder, %USERPROFILE%\Vexilo.
+  CreateShortCut "$SMPROGRAMS\Vexilo.lnk" "$INSTDIR\vexilo.exe" "--user-folder"
   WriteRegStr HKCU "Software\Vexilo" "InstallFolder" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Vexilo"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
