@@ -31,14 +31,14 @@ convert "$scratch/left.png" "$scratch/right.png" +append "$pictures/04 竖.jpg"
 exiftool -q -overwrite_original -n -Orientation=6 "$pictures/04 竖.jpg"
 ffmpeg -nostdin -loglevel error -f lavfi -i "sine=frequency=440:duration=20" -q:a 4 "$song"
 
-win() { winepath -w "$1"; }
+win() { winepath -w "$1" 2>/dev/null; }
 work="$scratch/工作 folder"
 start=$(date +%s.%N)
 video=$(wine "$stage/vexilo.com" --working-folder "$(win "$work")" --pictures "$(win "$pictures")" \
   --seconds 8 --portrait --music "$(win "$song")" | tail -n 1 | tr -d '\r')
 end=$(date +%s.%N)
 echo "job: $(echo "$end - $start" | bc) s"
-file="$(winepath -u "$video")"
+file="$(winepath -u "$video" 2>/dev/null)"
 [ -f "$file" ] || { echo "no video at $video"; exit 1; }
 
 facts=$(ffprobe -v error -show_entries stream=codec_name,profile,width,height,avg_frame_rate \

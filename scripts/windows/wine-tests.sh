@@ -11,14 +11,19 @@ source "$here/wine-prefix.sh"
 
 prepare_wine_prefix "$build/wine"
 # The test programs find Qt's and the runtime's DLLs beside the installed program, and Qt's
-# plugins (the offscreen platform of the window's tests among them) in the prefix.
+# plugins (the offscreen platform of the window's tests among them) in the prefix, as their
+# qt.conf says.
 stage="$(find "$build" -maxdepth 1 -type d -name 'vexilo-*-win64' | head -n 1)"
-WINEPATH="$(winepath -w "$stage")"
-QT_PLUGIN_PATH="$(winepath -w "$VEXILO_WIN64_PREFIX/plugins")"
-export WINEPATH QT_PLUGIN_PATH
+WINEPATH="$(winepath -w "$stage" 2>/dev/null)"
+export WINEPATH
+printf '[Paths]\r\nPlugins=%s\r\n' "$(winepath -w "$VEXILO_WIN64_PREFIX/plugins" 2>/dev/null)" |
+  sed 's#\\#/#g' >"$build/tests/qt.conf"
 
+# Each part runs whatever the one before found; the exit status says whether all passed.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  cd "$1" && ctest --output-on-failure -j1 --timeout 600
-  bash "$2/wine-job-test.sh" "$3"
-  bash "$2/wine-window-test.sh" "$3"
+  failed=0
+  (cd "$1" && ctest --output-on-failure -j2 --timeout 600) || failed=1
+  bash "$2/wine-job-test.sh" "$3" || failed=1
+  bash "$2/wine-window-test.sh" "$3" || failed=1
+  exit "$failed"
 ' sh "$build" "$here" "$stage"

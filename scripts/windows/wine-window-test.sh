@@ -18,7 +18,7 @@ for colour in red lime blue; do
 done
 work="$scratch/work"
 
-LANG=zh_CN.UTF-8 wine "$stage/vexilo.exe" --working-folder "$(winepath -w "$work")" &
+LANG=zh_CN.UTF-8 wine "$stage/vexilo.exe" --working-folder "$(winepath -w "$work" 2>/dev/null)" &
 program=$!
 keys() { sleep 1.5; xdotool key --delay 150 "$@"; }
 window=$(xdotool search --sync --name "^Vexilo\$" | head -n 1)
@@ -28,7 +28,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 20)) $((Y + 40)) click 1
 keys Tab Tab space # b1: the folder dialog
 sleep 3
-xdotool type --delay 30 "$(winepath -w "$pictures")"
+xdotool type --delay 30 "$(winepath -w "$pictures" 2>/dev/null)"
 keys Return
 sleep 2
 keys Return # the folder itself, not one inside it

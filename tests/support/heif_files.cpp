@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include "base/path_text.h"
+
 namespace {
 
 bool ok(const heif_error& error, const char* what)
@@ -94,5 +96,5 @@ void writeHeif(const std::filesystem::path& file, const cv::Mat& picture,
            "heif_context_add_exif_metadata");
     }
     heif_image_handle_release(handle);
-    ok(heif_context_write_to_file(context.get(), file.c_str()), "heif_context_write_to_file");
+    ok(heif_context_write_to_file(context.get(), textOf(file).c_str()), "heif_context_write_to_file");
 }
