@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows program's window under Wine, as a Chinese user would use it: the folder chosen in
-# the system's folder dialog, 3 seconds typed, the job started with the keyboard. Passes when
+# the system's folder dialog, 3 seconds typed, the job started with the keyboard, in a working
+# folder with a Chinese name. Passes when
 # the video is kept in the working folder's videos/; the screen while the video is made is
 # saved as window-wine-zh.png in the build folder.
 # Usage: wine-window-test.sh STAGE-FOLDER; WINEPREFIX set, a display running (DISPLAY).
@@ -16,9 +17,11 @@ for colour in red lime blue; do
   ffmpeg -nostdin -loglevel error -f lavfi -i "testsrc2=size=1600x1200" \
     -vf "drawbox=c=$colour:t=fill:w=400:h=300" -frames:v 1 "$pictures/$colour.jpg"
 done
-work="$scratch/work"
+work="$scratch/工作"
 
-LANG=zh_CN.UTF-8 wine "$stage/vexilo.exe" --working-folder "$(winepath -w "$work" 2>/dev/null)" &
+# Chinese for the program; the host's UTF-8 for Wine's own conversions of names, whether or not
+# the host has a Chinese locale.
+LANG=zh_CN.UTF-8 LC_CTYPE=C.UTF-8 wine "$stage/vexilo.exe" --working-folder "$(winepath -w "$work" 2>/dev/null)" &
 program=$!
 keys() { sleep 1.5; xdotool key --delay 150 "$@"; }
 window=$(xdotool search --sync --name "^Vexilo\$" | head -n 1)

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/file_helpers.h"
+#include "base/file_access.h"
 
 namespace {
 
@@ -64,6 +64,6 @@ FileContent contentOf(const unsigned char* bytes, std::size_t size)
 std::vector<unsigned char> readFileStart(const std::string& path, std::size_t bytes)
 {
     std::vector<unsigned char> start;
-    readFilePrefix(path, bytes, start);
+    ReadableFile(path).readPrefix(bytes, start);
     return start;
 }
