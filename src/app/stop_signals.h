@@ -58,6 +58,13 @@ public:
 std::unique_ptr<QObject> watchStopSignals(StopSignals& stopSignals,
                                           std::function<void(int)> onSignal);
 
+// What the watcher of watchStopSignals does when it is woken: takes the signal that arrived,
+// ends the watching with stopWatching and hands the signal to onSignal; nothing when none has
+// arrived.
+std::function<void()> stopSignalHandler(StopSignals& stopSignals,
+                                        std::function<void()> stopWatching,
+                                        std::function<void(int)> onSignal);
+
 // The program's exit status when a signal stopped it: 128 + the signal's number on POSIX, and
 // on Windows that of the POSIX signal the event stands for: 130 (SIGINT) for Ctrl+C, 129
 // (SIGHUP) for the console closed and a logoff, 143 (SIGTERM) for Ctrl+Break, the way to stop a

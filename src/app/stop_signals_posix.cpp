@@ -142,15 +142,10 @@ std::unique_ptr<QObject> watchStopSignals(StopSignals& stopSignals,
 {
     auto notifier = std::make_unique<QSocketNotifier>(pipeEnds[0], QSocketNotifier::Read);
     QSocketNotifier* const watcher = notifier.get();
-    QObject::connect(watcher, &QSocketNotifier::activated, watcher,
-                     [watcher, &stopSignals, onSignal = std::move(onSignal)] {
-                         const int signal = stopSignals.take();
-                         if (signal == 0) {
-                             return;
-                         }
-                         watcher->setEnabled(false);
-                         onSignal(signal);
-                     });
+    QObject::connect(
+        watcher, &QSocketNotifier::activated, watcher,
+        stopSignalHandler(
+            stopSignals, [watcher] { watcher->setEnabled(false); }, std::move(onSignal)));
     return notifier;
 }
 

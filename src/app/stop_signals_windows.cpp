@@ -174,15 +174,10 @@ std::unique_ptr<QObject> watchStopSignals(StopSignals& stopSignals,
 {
     auto notifier = std::make_unique<QWinEventNotifier>(arrivalForLoop);
     QWinEventNotifier* const watcher = notifier.get();
-    QObject::connect(watcher, &QWinEventNotifier::activated, watcher,
-                     [watcher, &stopSignals, onSignal = std::move(onSignal)] {
-                         const int signal = stopSignals.take();
-                         if (signal == 0) {
-                             return;
-                         }
-                         watcher->setEnabled(false);
-                         onSignal(signal);
-                     });
+    QObject::connect(
+        watcher, &QWinEventNotifier::activated, watcher,
+        stopSignalHandler(
+            stopSignals, [watcher] { watcher->setEnabled(false); }, std::move(onSignal)));
     return notifier;
 }
 
