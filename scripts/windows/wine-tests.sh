@@ -11,19 +11,19 @@ source "$here/wine-prefix.sh"
 
 prepare_wine_prefix "$build/wine"
 # The test programs find Qt's and the runtime's DLLs beside the installed program, and Qt's
-# plugins (the offscreen platform of the window's tests among them) in the prefix, as their
-# qt.conf says.
+# plugins (the image readers, and the offscreen platform of the window's tests) in the prefix
+# through QT_PLUGIN_PATH: most tests make no QCoreApplication, so a qt.conf would go unread.
+# The program's own runs below find the plugins it bundles.
 stage="$(find "$build" -maxdepth 1 -type d -name 'vexilo-*-win64' | head -n 1)"
 WINEPATH="$(winepath -w "$stage" 2>/dev/null)"
 export WINEPATH
-printf '[Paths]\r\nPlugins=%s\r\n' "$(winepath -w "$VEXILO_WIN64_PREFIX/plugins" 2>/dev/null)" |
-  sed 's#\\#/#g' >"$build/tests/qt.conf"
+plugins="$(winepath -w "$VEXILO_WIN64_PREFIX/plugins" 2>/dev/null)"
 
 # Each part runs whatever the one before found; the exit status says whether all passed.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   failed=0
-  (cd "$1" && ctest --output-on-failure -j2 --timeout 600) || failed=1
+  (cd "$1" && QT_PLUGIN_PATH="$4" ctest --output-on-failure -j2 --timeout 600) || failed=1
   bash "$2/wine-job-test.sh" "$3" || failed=1
   bash "$2/wine-window-test.sh" "$3" || failed=1
   exit "$failed"
-' sh "$build" "$here" "$stage"
+' sh "$build" "$here" "$stage" "$plugins"

@@ -14,6 +14,7 @@
 #include "app/translations.h"
 #include "app/window_loop.h"
 #include "app/working_folder.h"
+#include "pictures/picture_header.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ int runWindow(int& argc, char** argv, const StartOptions& options, StopSignals& 
     }
     QApplication app(argc, argv);
     speakUsersLanguage();
+    findPictureReaders();
     QGuiApplication::setDesktopFileName(QStringLiteral("vexilo"));
     if (!enterChosenFolder(options)) {
         return 1;
@@ -76,6 +78,7 @@ int run(int& argc, char** argv, StopSignals& stopSignals)
     // language is installed, so that a fault is told in it.
     QCoreApplication app(argc, argv);
     speakUsersLanguage();
+    findPictureReaders();
     const StartOptions options = parseStartOptions(arguments, environment);
     if (options.action != StartOptions::Action::job) {
         return answerStartOptions(options);

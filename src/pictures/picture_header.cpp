@@ -269,3 +269,8 @@ PictureHeader readPictureHeader(const std::vector<unsigned char>& bytes)
     }
     return header;
 }
+
+void findPictureReaders()
+{
+    QImageReader::supportedImageFormats();
+}

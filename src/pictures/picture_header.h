@@ -47,3 +47,10 @@ PictureHeader readPictureHeader(const std::string& path, const std::vector<unsig
 // end-of-picture marker after it, so its decoding fills the lower part with what libjpeg
 // makes of missing data. False for anything but a JPEG.
 bool isJpegCutShort(const std::vector<unsigned char>& bytes);
+
+// Has Qt find its image plugins now, on the calling thread; call it on the main thread before
+// any job. The first reader made scans the plugin folder, matching file names with a
+// QRegularExpression, which leaves a thread-local destructor in Qt behind on that thread. Under
+// MinGW such destructors can run after the thread's storage is freed and crash the thread as it
+// ends: the fitting threads that read the headers must not be the first.
+void findPictureReaders();
