@@ -87,7 +87,8 @@ TEST_F(KeptVideo, IsALinkNamedByTheTimeItWasMadeAndTheNextFreeName)
 
     EXPECT_EQ(readAll(first), "the video's bytes");
     EXPECT_EQ(readAll(videos / "2026-12-16 14.30.05 (4).mp4"), "another video");
-    EXPECT_EQ(fs::hard_link_count(video), 3u);
+    EXPECT_TRUE(fs::equivalent(videos / "2026-12-16 14.30.05 (2).mp4", video));
+    EXPECT_TRUE(fs::equivalent(videos / "2026-12-16 14.30.05 (4).mp4", video));
 }
 
 // Where the file system makes no link, the video is copied: another file of the same bytes,
@@ -117,7 +118,11 @@ TEST_F(KeptVideo, IsACopyWhereNoLinkCanBeMade)
 TEST_F(KeptVideo, ACopyTheDiskHasNoRoomForIsRefusedBeforeItIsBegun)
 {
     // A file that takes no room but reads as larger than the free space.
-    fs::resize_file(video, fs::space(work.path()).available + (std::uintmax_t{1} << 30));
+    std::error_code sparse;
+    fs::resize_file(video, fs::space(work.path()).available + (std::uintmax_t{1} << 30), sparse);
+    if (sparse) {
+        GTEST_SKIP() << "no file larger than the free space can be made here: " << sparse.message();
+    }
 
     expectRefusal(refusingLink(std::errc::cross_device_link),
                   "not enough free disk space for its copy: need ");

@@ -164,6 +164,9 @@ TEST_F(Encoding, AMissingFrameFileLeavesNoVideo)
 // libraries' reason is given.
 TEST_F(Encoding, AVideoFileThatTakesNoByteStopsBeforeAnyFrame)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full";
+#endif
     writeFrame(1, kPalette[0]);
     fs::create_symlink("/dev/full", video());
     EXPECT_EQ(failureOf(1), "cannot write the video " + video().string() +

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "base/child_process.h"
 #include "base/frame_size.h"
 #include "support/temp_work_folder.h"
 #include "video/video_check.h"
@@ -90,8 +91,10 @@ TEST(VideoCheck, OnlyTheVideoStreamCounts)
     TempWorkFolder work;
     writeVideo(work / "seven.mp4", 7);
     const std::string merged = (work / "merged.mp4").string();
-    const std::string command = "ffmpeg -v error -i '" + (work / "seven.mp4").string() +
-                                "' -f lavfi -i sine=duration=3 -c:v copy -c:a aac '" + merged + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ChildProcess ffmpeg("ffmpeg",
+                        {"-v", "error", "-i", (work / "seven.mp4").string(), "-f", "lavfi", "-i",
+                         "sine=duration=3", "-c:v", "copy", "-c:a", "aac", merged});
+    ASSERT_TRUE(ffmpeg.waitForExit(std::chrono::milliseconds(-1)));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.errorTail();
     EXPECT_EQ(storedFrameCount(merged), 7);
 }
