@@ -19,6 +19,7 @@
 
 #include "base/cancellation.h"
 #include "base/child_process.h"
+#include "support/processor_time_check.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
 
@@ -267,21 +268,7 @@ TEST(ChildProcess, AProgramThatCannotStartSaysNothing)
 TEST(ChildProcess, TheProcessorTimeGrowsWhileTheProgramWorks)
 {
     ChildProcess child("/bin/sh", {"-c", "while :; do :; done"});
-    ASSERT_TRUE(child.started());
-    const auto first = child.processorTime();
-    ASSERT_TRUE(first.has_value());
-
-    auto later = first;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (later == first && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-        later = child.processorTime();
-    }
-
-    ASSERT_TRUE(later.has_value());
-    EXPECT_GT(*later, *first);
-    child.end();
-    EXPECT_EQ(child.processorTime(), std::nullopt);
+    expectProcessorTimeGrowsUntilEnded(child);
 }
 
 TEST(ProcessorTime, NoneForAProcessThatIsNotThere)
