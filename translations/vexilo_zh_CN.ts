@@ -189,6 +189,36 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
     </message>
 </context>
 <context>
+    <name>Note</name>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>Names in a list.</extracomment>
+        <translation>%1、%2</translation>
+    </message>
+    <message>
+        <source>%1, …</source>
+        <extracomment>A list of names that goes on.</extracomment>
+        <translation>%1 等</translation>
+    </message>
+    <message>
+        <source>passed over %1 file that is not a picture: %2</source>
+        <translation>跳过了 %1 个不是图片的文件：%2</translation>
+    </message>
+    <message>
+        <source>passed over %1 files that are not pictures: %2</source>
+        <translation>跳过了 %1 个不是图片的文件：%2</translation>
+    </message>
+    <message>
+        <source>%1 is cut short: its lower part is missing</source>
+        <translation>%1 不完整：缺少下半部分</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <extracomment>One part of a note after another.</extracomment>
+        <translation>%1；%2</translation>
+    </message>
+</context>
+<context>
     <name>QCommandLineParser</name>
     <message>
         <source>Unknown option &apos;%1&apos;.</source>

@@ -26,9 +26,6 @@ namespace {
 // run one at a time.
 constexpr std::size_t kFittedAtOnce = 2;
 
-// The names of passed-over files a note spells out before it ends in an ellipsis.
-constexpr std::size_t kNamesInNote = 3;
-
 }  // namespace
 
 std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
@@ -101,28 +98,6 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
         }
     }
     return fitted;
-}
-
-std::string fittingNote(const FittedFolder& fitted)
-{
-    std::vector<std::string> parts;
-    if (const std::size_t count = fitted.passedOver.size(); count > 0) {
-        std::string part =
-            "passed over " + std::to_string(count) +
-            (count == 1 ? " file that is not a picture: " : " files that are not pictures: ");
-        for (std::size_t i = 0; i < std::min(count, kNamesInNote); ++i) {
-            part += (i > 0 ? ", " : "") + fitted.passedOver[i];
-        }
-        parts.push_back(count > kNamesInNote ? part + ", …" : part);
-    }
-    for (const std::string& name : fitted.cutShort) {
-        parts.push_back(name + " is cut short: its lower part is missing");
-    }
-    std::string note;
-    for (const std::string& part : parts) {
-        note += (note.empty() ? "" : "; ") + part;
-    }
-    return note;
 }
 
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,

@@ -30,12 +30,6 @@ struct FittedFolder {
     std::vector<std::string> cutShort;
 };
 
-// One line on what fitting the folder went on without, empty when nothing: "passed over 3
-// files that are not pictures: A.AAE, B.MOV, C.json, …" (the count and the first three names,
-// then an ellipsis when there are more), and for each picture cut short "IMG_7.JPG is cut
-// short: its lower part is missing", the parts joined by "; ".
-std::string fittingNote(const FittedFolder& fitted);
-
 // Fits the pictures the video shows to the frame of the orientation (colorx 1 portrait, fitted
 // to the width; 0 landscape, fitted to the height). The folder's entries (listPictureEntries:
 // in natural name order, hidden ones and files beside photos passed over) are all checked first,

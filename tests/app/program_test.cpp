@@ -174,6 +174,18 @@ TEST_F(ProgramJob, AFolderHoldingATextFileStopsTheJobWithOne)
     EXPECT_FALSE(fs::exists(work / "newvideo" / "finalcut.mp4"));
 }
 
+// The note on what the job went on without is in the user's language, the names as they are.
+TEST_F(ProgramJob, UnderAChineseLocaleTheNoteIsChinese)
+{
+    writeBytes(pics / "IMG_0001.AAE", "<plist/>");
+
+    const ProgramRun run =
+        runProgram({"--pictures", "pics", "--seconds", "2"}, kChinese, work.path());
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "跳过了 1 个不是图片的文件：IMG_0001.AAE\n");
+}
+
 // What the program prints for the given status writes under English: each line as the English
 // translation from the build tree gives it.
 std::string printedInEnglish(const std::vector<std::string>& writes)

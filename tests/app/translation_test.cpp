@@ -20,6 +20,7 @@
 #include "app/start_options.h"
 #include "app/status_text.h"
 #include "base/status_channel.h"
+#include "pictures/fitting_note.h"
 #include "window_children.h"
 
 namespace {
@@ -124,6 +125,31 @@ TEST_F(InChinese, TheCommandLineAndTheReasonsAreChineseAndTheOriginalTextsAsThey
               "vexilo: 任务已中止:");
     EXPECT_EQ(shownStatus("生成视频，耐心等待~"), QStringLiteral("生成视频，耐心等待~"));
     EXPECT_EQ(shownStatus(progressText(70)), QStringLiteral("当前进度70%"));
+}
+
+// What a job went on without, as fitting a phone's export notes it.
+const FittedFolder kPhoneExportFitted = {
+    .pictures = std::vector<std::string>(20, "/w/midpics/x.png"),
+    .passedOver = {"IMG_0001.AAE", "IMG_0001.MOV", "IMG_0002.AAE", "IMG_0003.MOV"},
+    .cutShort = {"IMG_0007.JPG"},
+};
+
+TEST_F(InChinese, TheJobsNotesAreChinese)
+{
+    speak(Language::chinese);
+    EXPECT_EQ(fittingNote(kPhoneExportFitted),
+              "跳过了 4 个不是图片的文件：IMG_0001.AAE、IMG_0001.MOV、IMG_0002.AAE 等；"
+              "IMG_0007.JPG 不完整：缺少下半部分");
+    EXPECT_EQ(fittingNote({.passedOver = {"IMG_0001.AAE"}}),
+              "跳过了 1 个不是图片的文件：IMG_0001.AAE");
+}
+
+TEST_F(InEnglish, TheJobsNotesAreAsTheJobWritesThem)
+{
+    speak(Language::english);
+    EXPECT_EQ(fittingNote(kPhoneExportFitted),
+              "passed over 4 files that are not pictures: IMG_0001.AAE, IMG_0001.MOV, "
+              "IMG_0002.AAE, …; IMG_0007.JPG is cut short: its lower part is missing");
 }
 
 struct TextCase {

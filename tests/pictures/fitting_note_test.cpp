@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "pictures/fitting_note.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The fitted pictures of a video that shows count of them.
+std::vector<std::string> shown(std::size_t count)
+{
+    return std::vector<std::string>(count, "/w/midpics/x.png");
+}
+
+}  // namespace
+
+// Without a translation the notes are English: one part for each thing the job went on without.
+TEST(FittingNote, NamesWhatTheFittingWentOnWithoutInOneLine)
+{
+    const struct {
+        FittedFolder fitted;
+        std::string note;
+    } cases[] = {
+        {{.pictures = shown(5)}, ""},
+        {{.passedOver = {"A.AAE"}}, "passed over 1 file that is not a picture: A.AAE"},
+        {{.passedOver = {"A.AAE", "B.MOV", "C.json", "D.xmp"}},
+         "passed over 4 files that are not pictures: A.AAE, B.MOV, C.json, …"},
+        {{.pictures = shown(3), .passedOver = {"x.svg"}, .cutShort = {"IMG_7.JPG", "IMG_9.JPG"}},
+         "passed over 1 file that is not a picture: x.svg; IMG_7.JPG is cut short: its lower "
+         "part is missing; IMG_9.JPG is cut short: its lower part is missing"},
+        // Names are put in as they are: bytes that are no UTF-8, and the forms' own marks.
+        {{.passedOver = {"\xB8\xDF.THM", "%1%2.xmp"}, .cutShort = {"100%.JPG"}},
+         "passed over 2 files that are not pictures: \xB8\xDF.THM, %1%2.xmp; 100%.JPG is cut "
+         "short: its lower part is missing"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fittingNote(c.fitted), c.note);
+    }
+}
