@@ -51,7 +51,9 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
                               const std::stop_token& stop, MemoryBudget& budget)
 {
     PictureFolderListing listed = listPictureEntries(orpicsdir);
-    FittedFolder fitted{{}, {}, std::move(listed.passedOver), {}};
+    FittedFolder fitted;
+    fitted.passedOver = std::move(listed.passedOver);
+    fitted.foldersPassedOver = std::move(listed.foldersPassedOver);
     if (listed.entries.empty()) {
         return fitted;
     }

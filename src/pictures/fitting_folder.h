@@ -26,21 +26,23 @@ struct FittedFolder {
     std::vector<std::string> pictures;
     // The names of the folder's files passed over (listPictureEntries), in listing order.
     std::vector<std::string> passedOver;
+    // The names of the folder's folders passed over, in listing order.
+    std::vector<std::string> foldersPassedOver;
     // The names of the shown pictures that are JPEGs cut short, fitted all the same.
     std::vector<std::string> cutShort;
 };
 
 // Fits the pictures the video shows to the frame of the orientation (colorx 1 portrait, fitted
 // to the width; 0 landscape, fitted to the height). The folder's entries (listPictureEntries:
-// in natural name order, hidden ones and files beside photos passed over) are all checked first,
-// from their headers alone (checkPictureHeader): the first, in listing order, that is no
-// picture stops the fitting before any picture is fitted (throwing). Then the pictures to show
-// (picturesToShow) are each decoded, fitted and saved as their fitted picture in
-// workingFolder's midpics, in listing order; the first that cannot be fitted stops the fitting
-// (throwing), leaving the pictures fitted before it; a picture too large to fit in memory is
-// one of those (fitPictureToPng). Throws JobCancelled when stop is requested; a fitting that
-// waits for its memory then starts no decoding, and the call returns once the decodings under
-// way end.
+// in natural name order, hidden ones, folders and files beside photos passed over) are all
+// checked first, from their headers alone (checkPictureHeader): the first, in listing order,
+// that is no picture stops the fitting before any picture is fitted (throwing). Then the
+// pictures to show (picturesToShow) are each decoded, fitted and saved as their fitted picture
+// in workingFolder's midpics, in listing order; the first that cannot be fitted stops the
+// fitting (throwing), leaving the pictures fitted before it; a picture too large to fit in
+// memory is one of those (fitPictureToPng). Throws JobCancelled when stop is requested; a
+// fitting that waits for its memory then starts no decoding, and the call returns once the
+// decodings under way end.
 //
 // The pictures fitted side by side share budget: the estimated peaks of the fittings under
 // way never add up to more than its total.

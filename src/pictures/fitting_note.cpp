@@ -60,6 +60,12 @@ std::string fittingNote(const FittedFolder& fitted)
                                                                 "not pictures: %2"),
                                  {std::to_string(count), namesInNote(fitted.passedOver)}));
     }
+    if (const std::size_t count = fitted.foldersPassedOver.size(); count > 0) {
+        parts.push_back(noteText(count == 1
+                                     ? QT_TRANSLATE_NOOP("Note", "passed over %1 folder: %2")
+                                     : QT_TRANSLATE_NOOP("Note", "passed over %1 folders: %2"),
+                                 {std::to_string(count), namesInNote(fitted.foldersPassedOver)}));
+    }
     for (const std::string& name : fitted.cutShort) {
         parts.push_back(noteText(
             QT_TRANSLATE_NOOP("Note", "%1 is cut short: its lower part is missing"), {name}));

@@ -178,12 +178,13 @@ TEST_F(ProgramJob, AFolderHoldingATextFileStopsTheJobWithOne)
 TEST_F(ProgramJob, UnderAChineseLocaleTheNoteIsChinese)
 {
     writeBytes(pics / "IMG_0001.AAE", "<plist/>");
+    fs::create_directory(pics / "edited");
 
     const ProgramRun run =
         runProgram({"--pictures", "pics", "--seconds", "2"}, kChinese, work.path());
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "跳过了 1 个不是图片的文件：IMG_0001.AAE\n");
+    EXPECT_EQ(run.err, "跳过了 1 个不是图片的文件：IMG_0001.AAE；跳过了 1 个文件夹：edited\n");
 }
 
 // What the program prints for the given status writes under English: each line as the English

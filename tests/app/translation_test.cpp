@@ -127,29 +127,35 @@ TEST_F(InChinese, TheCommandLineAndTheReasonsAreChineseAndTheOriginalTextsAsThey
     EXPECT_EQ(shownStatus(progressText(70)), QStringLiteral("当前进度70%"));
 }
 
-// What a job went on without, as fitting a phone's export notes it.
-const FittedFolder kPhoneExportFitted = {
+// What a job went on without, as fitting a camera's folder notes it.
+const FittedFolder kCameraFolderFitted = {
     .pictures = std::vector<std::string>(20, "/w/midpics/x.png"),
-    .passedOver = {"IMG_0001.AAE", "IMG_0001.MOV", "IMG_0002.AAE", "IMG_0003.MOV"},
+    .passedOver = {"00001.MTS", "IMG_0001.AAE", "IMG_0001.MOV", "logo.svg"},
+    .foldersPassedOver = {"edited"},
     .cutShort = {"IMG_0007.JPG"},
 };
 
 TEST_F(InChinese, TheJobsNotesAreChinese)
 {
     speak(Language::chinese);
-    EXPECT_EQ(fittingNote(kPhoneExportFitted),
-              "跳过了 4 个不是图片的文件：IMG_0001.AAE、IMG_0001.MOV、IMG_0002.AAE 等；"
-              "IMG_0007.JPG 不完整：缺少下半部分");
-    EXPECT_EQ(fittingNote({.passedOver = {"IMG_0001.AAE"}}),
-              "跳过了 1 个不是图片的文件：IMG_0001.AAE");
+    EXPECT_EQ(fittingNote(kCameraFolderFitted),
+              "跳过了 4 个不是图片的文件：00001.MTS、IMG_0001.AAE、IMG_0001.MOV 等；"
+              "跳过了 1 个文件夹：edited；IMG_0007.JPG 不完整：缺少下半部分");
+    const FittedFolder one = {.pictures = {"/w/midpics/x.png"},
+                              .passedOver = {"IMG_0001.AAE"},
+                              .foldersPassedOver = {"Originals", "edited"}};
+    EXPECT_EQ(fittingNote(one),
+              "跳过了 1 个不是图片的文件：IMG_0001.AAE；"
+              "跳过了 2 个文件夹：Originals、edited");
 }
 
 TEST_F(InEnglish, TheJobsNotesAreAsTheJobWritesThem)
 {
     speak(Language::english);
-    EXPECT_EQ(fittingNote(kPhoneExportFitted),
-              "passed over 4 files that are not pictures: IMG_0001.AAE, IMG_0001.MOV, "
-              "IMG_0002.AAE, …; IMG_0007.JPG is cut short: its lower part is missing");
+    EXPECT_EQ(fittingNote(kCameraFolderFitted),
+              "passed over 4 files that are not pictures: 00001.MTS, IMG_0001.AAE, IMG_0001.MOV, "
+              "…; passed over 1 folder: edited; IMG_0007.JPG is cut short: its lower part is "
+              "missing");
 }
 
 struct TextCase {

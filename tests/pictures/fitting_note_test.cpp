@@ -25,13 +25,22 @@ TEST(FittingNote, NamesWhatTheFittingWentOnWithoutInOneLine)
         {{.passedOver = {"A.AAE"}}, "passed over 1 file that is not a picture: A.AAE"},
         {{.passedOver = {"A.AAE", "B.MOV", "C.json", "D.xmp"}},
          "passed over 4 files that are not pictures: A.AAE, B.MOV, C.json, …"},
-        {{.pictures = shown(3), .passedOver = {"x.svg"}, .cutShort = {"IMG_7.JPG", "IMG_9.JPG"}},
-         "passed over 1 file that is not a picture: x.svg; IMG_7.JPG is cut short: its lower "
-         "part is missing; IMG_9.JPG is cut short: its lower part is missing"},
+        {{.foldersPassedOver = {"edited"}}, "passed over 1 folder: edited"},
+        {{.foldersPassedOver = {"edited", "Originals", "2026"}},
+         "passed over 3 folders: edited, Originals, 2026"},
+        {{.pictures = shown(3),
+          .passedOver = {"x.svg"},
+          .foldersPassedOver = {"a", "b", "c", "d"},
+          .cutShort = {"IMG_7.JPG", "IMG_9.JPG"}},
+         "passed over 1 file that is not a picture: x.svg; passed over 4 folders: a, b, c, …; "
+         "IMG_7.JPG is cut short: its lower part is missing; IMG_9.JPG is cut short: its lower "
+         "part is missing"},
         // Names are put in as they are: bytes that are no UTF-8, and the forms' own marks.
-        {{.passedOver = {"\xB8\xDF.THM", "%1%2.xmp"}, .cutShort = {"100%.JPG"}},
-         "passed over 2 files that are not pictures: \xB8\xDF.THM, %1%2.xmp; 100%.JPG is cut "
-         "short: its lower part is missing"},
+        {{.passedOver = {"\xB8\xDF.THM", "%1%2.xmp"},
+          .foldersPassedOver = {"%1"},
+          .cutShort = {"100%.JPG"}},
+         "passed over 2 files that are not pictures: \xB8\xDF.THM, %1%2.xmp; passed over 1 "
+         "folder: %1; 100%.JPG is cut short: its lower part is missing"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fittingNote(c.fitted), c.note);
