@@ -231,6 +231,14 @@ Environment:
         <source>passed over %1 folders: %2</source>
         <translation>passed over %1 folders: %2</translation>
     </message>
+    <message>
+        <source>%1 picture was left out: the video has room for %2</source>
+        <translation>%1 picture was left out: the video has room for %2</translation>
+    </message>
+    <message>
+        <source>%1 pictures were left out: the video has room for %2</source>
+        <translation>%1 pictures were left out: the video has room for %2</translation>
+    </message>
 </context>
 <context>
     <name>QCommandLineParser</name>

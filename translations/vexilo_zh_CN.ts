@@ -225,6 +225,14 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
         <source>passed over %1 folders: %2</source>
         <translation>跳过了 %1 个文件夹：%2</translation>
     </message>
+    <message>
+        <source>%1 picture was left out: the video has room for %2</source>
+        <translation>%1 张图片未放进视频：视频只放得下 %2 张</translation>
+    </message>
+    <message>
+        <source>%1 pictures were left out: the video has room for %2</source>
+        <translation>%1 张图片未放进视频：视频只放得下 %2 张</translation>
+    </message>
 </context>
 <context>
     <name>QCommandLineParser</name>

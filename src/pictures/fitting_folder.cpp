@@ -28,8 +28,7 @@ constexpr std::size_t kFittedAtOnce = 2;
 
 }  // namespace
 
-std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
-                                        std::size_t shownAtMost)
+std::vector<std::string> lastOfEachStem(const std::vector<std::string>& listed)
 {
     // From the last entry back, an entry stays when no later one has its stem.
     std::vector<std::string> lastOfTheirStems;
@@ -40,10 +39,17 @@ std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
         }
     }
     std::reverse(lastOfTheirStems.begin(), lastOfTheirStems.end());
-    if (lastOfTheirStems.size() > shownAtMost) {
-        lastOfTheirStems.resize(shownAtMost);
-    }
     return lastOfTheirStems;
+}
+
+std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
+                                        std::size_t shownAtMost)
+{
+    std::vector<std::string> pictures = lastOfEachStem(listed);
+    if (pictures.size() > shownAtMost) {
+        pictures.resize(shownAtMost);
+    }
+    return pictures;
 }
 
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
@@ -64,6 +70,7 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
         checkPictureHeader(entry);
     }
     const std::vector<std::string> pictures = picturesToShow(listed.entries, shownAtMost);
+    fitted.leftOut = lastOfEachStem(listed.entries).size() - pictures.size();
 
     fitted.frame = frameSizeFor(colorx, orWidth, orHeight);
     const FrameSize frame = *fitted.frame;

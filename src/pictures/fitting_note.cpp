@@ -70,6 +70,13 @@ std::string fittingNote(const FittedFolder& fitted)
         parts.push_back(noteText(
             QT_TRANSLATE_NOOP("Note", "%1 is cut short: its lower part is missing"), {name}));
     }
+    if (fitted.leftOut > 0) {
+        parts.push_back(noteText(
+            fitted.leftOut == 1
+                ? QT_TRANSLATE_NOOP("Note", "%1 picture was left out: the video has room for %2")
+                : QT_TRANSLATE_NOOP("Note", "%1 pictures were left out: the video has room for %2"),
+            {std::to_string(fitted.leftOut), std::to_string(fitted.pictures.size())}));
+    }
     std::string note;
     for (const std::string& part : parts) {
         //: One part of a note after another.

@@ -11,6 +11,7 @@
 // - "passed over 3 files that are not pictures: A.AAE, B.MOV, C.json, …" and "passed over 2
 //   folders: edited, Originals": the count and the first three names, then an ellipsis when
 //   there are more;
-// - for each picture cut short, "IMG_7.JPG is cut short: its lower part is missing".
+// - for each picture cut short, "IMG_7.JPG is cut short: its lower part is missing";
+// - "280 pictures were left out: the video has room for 20".
 // The names are put in byte for byte, whatever their encoding.
 std::string fittingNote(const FittedFolder& fitted);

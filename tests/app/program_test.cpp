@@ -181,10 +181,12 @@ TEST_F(ProgramJob, UnderAChineseLocaleTheNoteIsChinese)
     fs::create_directory(pics / "edited");
 
     const ProgramRun run =
-        runProgram({"--pictures", "pics", "--seconds", "2"}, kChinese, work.path());
+        runProgram({"--pictures", "pics", "--seconds", "1"}, kChinese, work.path());
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "跳过了 1 个不是图片的文件：IMG_0001.AAE；跳过了 1 个文件夹：edited\n");
+    EXPECT_EQ(run.err,
+              "跳过了 1 个不是图片的文件：IMG_0001.AAE；跳过了 1 个文件夹：edited；"
+              "1 张图片未放进视频：视频只放得下 1 张\n");
 }
 
 // What the program prints for the given status writes under English: each line as the English

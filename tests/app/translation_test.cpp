@@ -133,6 +133,7 @@ const FittedFolder kCameraFolderFitted = {
     .passedOver = {"00001.MTS", "IMG_0001.AAE", "IMG_0001.MOV", "logo.svg"},
     .foldersPassedOver = {"edited"},
     .cutShort = {"IMG_0007.JPG"},
+    .leftOut = 280,
 };
 
 TEST_F(InChinese, TheJobsNotesAreChinese)
@@ -140,13 +141,16 @@ TEST_F(InChinese, TheJobsNotesAreChinese)
     speak(Language::chinese);
     EXPECT_EQ(fittingNote(kCameraFolderFitted),
               "跳过了 4 个不是图片的文件：00001.MTS、IMG_0001.AAE、IMG_0001.MOV 等；"
-              "跳过了 1 个文件夹：edited；IMG_0007.JPG 不完整：缺少下半部分");
+              "跳过了 1 个文件夹：edited；IMG_0007.JPG 不完整：缺少下半部分；"
+              "280 张图片未放进视频：视频只放得下 20 张");
     const FittedFolder one = {.pictures = {"/w/midpics/x.png"},
                               .passedOver = {"IMG_0001.AAE"},
-                              .foldersPassedOver = {"Originals", "edited"}};
+                              .foldersPassedOver = {"Originals", "edited"},
+                              .leftOut = 1};
     EXPECT_EQ(fittingNote(one),
               "跳过了 1 个不是图片的文件：IMG_0001.AAE；"
-              "跳过了 2 个文件夹：Originals、edited");
+              "跳过了 2 个文件夹：Originals、edited；"
+              "1 张图片未放进视频：视频只放得下 1 张");
 }
 
 TEST_F(InEnglish, TheJobsNotesAreAsTheJobWritesThem)
@@ -155,7 +159,7 @@ TEST_F(InEnglish, TheJobsNotesAreAsTheJobWritesThem)
     EXPECT_EQ(fittingNote(kCameraFolderFitted),
               "passed over 4 files that are not pictures: 00001.MTS, IMG_0001.AAE, IMG_0001.MOV, "
               "…; passed over 1 folder: edited; IMG_0007.JPG is cut short: its lower part is "
-              "missing");
+              "missing; 280 pictures were left out: the video has room for 20");
 }
 
 struct TextCase {

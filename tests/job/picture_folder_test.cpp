@@ -106,6 +106,17 @@ TEST_F(PictureFolder, FewerSecondsThanPicturesFitOnlyTheFirstPicturesByName)
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"10a.png", "9.png", "a.b.png"}));
     EXPECT_EQ(status.writes, fullStatusSequence(false));
     expectVideoShows({kRed, kGreen, kBlue});
+    const std::string note = "5 pictures were left out: the video has room for 3";
+    EXPECT_EQ(status.notes, std::vector<std::string>{note});
+    EXPECT_EQ(work.err.str(), note + "\n");
+
+    // Of pictures with one stem only one could be shown: the others are not left out.
+    writeSolidPicture(pics / "9.jpg", 36, 64, kRed);
+    ASSERT_TRUE(run(7)) << work.err.str();
+    EXPECT_EQ(status.notes,
+              std::vector<std::string>{"1 picture was left out: the video has room for 7"});
+    ASSERT_TRUE(run(8)) << work.err.str();
+    EXPECT_TRUE(status.notes.empty());
 }
 
 TEST_F(PictureFolder, AsManySecondsAsPicturesOrMoreFitEveryPicture)

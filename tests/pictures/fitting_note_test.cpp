@@ -28,13 +28,17 @@ TEST(FittingNote, NamesWhatTheFittingWentOnWithoutInOneLine)
         {{.foldersPassedOver = {"edited"}}, "passed over 1 folder: edited"},
         {{.foldersPassedOver = {"edited", "Originals", "2026"}},
          "passed over 3 folders: edited, Originals, 2026"},
+        {{.pictures = shown(20), .leftOut = 280},
+         "280 pictures were left out: the video has room for 20"},
+        {{.pictures = shown(1), .leftOut = 1}, "1 picture was left out: the video has room for 1"},
         {{.pictures = shown(3),
           .passedOver = {"x.svg"},
           .foldersPassedOver = {"a", "b", "c", "d"},
-          .cutShort = {"IMG_7.JPG", "IMG_9.JPG"}},
+          .cutShort = {"IMG_7.JPG", "IMG_9.JPG"},
+          .leftOut = 2},
          "passed over 1 file that is not a picture: x.svg; passed over 4 folders: a, b, c, …; "
          "IMG_7.JPG is cut short: its lower part is missing; IMG_9.JPG is cut short: its lower "
-         "part is missing"},
+         "part is missing; 2 pictures were left out: the video has room for 3"},
         // Names are put in as they are: bytes that are no UTF-8, and the forms' own marks.
         {{.passedOver = {"\xB8\xDF.THM", "%1%2.xmp"},
           .foldersPassedOver = {"%1"},
