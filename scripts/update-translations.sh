@@ -20,8 +20,11 @@ import re
 import sys
 
 han = re.compile("[\u3400-\u9fff]")
+# A translator's comment (//: in the source) stands between a text and its translation.
+comments = r"(?:<(?:extracomment|translatorcomment|comment)>[^<]*</[a-z]+>\s*)*"
 unfinished = re.compile(
-    r"(<source>([^<]*)</source>\s*)<translation type=\"unfinished\">\s*</translation>")
+    r"(<source>([^<]*)</source>\s*" + comments +
+    r")<translation type=\"unfinished\">\s*</translation>")
 for path in sys.argv[1:]:
     with open(path, encoding="utf-8") as file:
         text = file.read()
@@ -35,7 +38,8 @@ for path in sys.argv[1:]:
     text = unfinished.sub(fill, text)
     with open(path, "w", encoding="utf-8") as file:
         file.write(text)
-    left = re.findall(r"<source>([^<]*)</source>\s*<translation type=\"unfinished\"", text)
+    left = re.findall(r"<source>([^<]*)</source>\s*" + comments +
+                      r"<translation type=\"unfinished\"", text)
     for source in left:
         print(f"{path}: to translate: {source}")
 PYTHON

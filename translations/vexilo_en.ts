@@ -98,10 +98,6 @@
         <translation>vexilo: no ffmpeg found on the search path; music can be added once %1 exists</translation>
     </message>
     <message>
-        <source>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture; hidden ones are passed over.</source>
-        <translation>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture; hidden ones are passed over.</translation>
-    </message>
-    <message>
         <source>vexilo: the job was stopped by %1</source>
         <translation>vexilo: the job was stopped by %1</translation>
     </message>
@@ -192,6 +188,56 @@ a signal stopped the program.
 Environment:
   VEXILO_WORKING_FOLDER          the working folder of --user-folder
                                  (default: ~/Vexilo)</translation>
+    </message>
+    <message>
+        <source>Make a video of the pictures in &lt;folder&gt; without the window. Hidden entries, subfolders, videos and the other files beside photos are passed over.</source>
+        <translation>Make a video of the pictures in &lt;folder&gt; without the window. Hidden entries, subfolders, videos and the other files beside photos are passed over.</translation>
+    </message>
+</context>
+<context>
+    <name>Note</name>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>Names in a list.</extracomment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1, …</source>
+        <extracomment>A list of names that goes on.</extracomment>
+        <translation>%1, …</translation>
+    </message>
+    <message>
+        <source>passed over %1 file that is not a picture: %2</source>
+        <translation>passed over %1 file that is not a picture: %2</translation>
+    </message>
+    <message>
+        <source>passed over %1 files that are not pictures: %2</source>
+        <translation>passed over %1 files that are not pictures: %2</translation>
+    </message>
+    <message>
+        <source>%1 is cut short: its lower part is missing</source>
+        <translation>%1 is cut short: its lower part is missing</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <extracomment>One part of a note after another.</extracomment>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>passed over %1 folder: %2</source>
+        <translation>passed over %1 folder: %2</translation>
+    </message>
+    <message>
+        <source>passed over %1 folders: %2</source>
+        <translation>passed over %1 folders: %2</translation>
+    </message>
+    <message>
+        <source>%1 picture was left out: the video has room for %2</source>
+        <translation>%1 picture was left out: the video has room for %2</translation>
+    </message>
+    <message>
+        <source>%1 pictures were left out: the video has room for %2</source>
+        <translation>%1 pictures were left out: the video has room for %2</translation>
     </message>
 </context>
 <context>

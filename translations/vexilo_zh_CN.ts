@@ -98,10 +98,6 @@
         <translation>vexilo: 在搜索路径中找不到 ffmpeg；%1 存在后才能添加音乐</translation>
     </message>
     <message>
-        <source>Make a video of the pictures in &lt;folder&gt; without the window. Every entry of the folder must be a picture; hidden ones are passed over.</source>
-        <translation>不打开窗口，用 &lt;folder&gt; 中的图片制作视频。文件夹中的每一项都必须是图片；隐藏的项会被跳过。</translation>
-    </message>
-    <message>
         <source>vexilo: the job was stopped by %1</source>
         <translation>vexilo: 任务被 %1 中止</translation>
     </message>
@@ -186,6 +182,56 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
 环境变量：
   VEXILO_WORKING_FOLDER          --user-folder 的工作文件夹
                                  （默认：~/Vexilo）</translation>
+    </message>
+    <message>
+        <source>Make a video of the pictures in &lt;folder&gt; without the window. Hidden entries, subfolders, videos and the other files beside photos are passed over.</source>
+        <translation>不打开窗口，用 &lt;folder&gt; 中的图片制作视频。隐藏的项、子文件夹、视频和照片旁的其他文件会被跳过。</translation>
+    </message>
+</context>
+<context>
+    <name>Note</name>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>Names in a list.</extracomment>
+        <translation>%1、%2</translation>
+    </message>
+    <message>
+        <source>%1, …</source>
+        <extracomment>A list of names that goes on.</extracomment>
+        <translation>%1 等</translation>
+    </message>
+    <message>
+        <source>passed over %1 file that is not a picture: %2</source>
+        <translation>跳过了 %1 个不是图片的文件：%2</translation>
+    </message>
+    <message>
+        <source>passed over %1 files that are not pictures: %2</source>
+        <translation>跳过了 %1 个不是图片的文件：%2</translation>
+    </message>
+    <message>
+        <source>%1 is cut short: its lower part is missing</source>
+        <translation>%1 不完整：缺少下半部分</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <extracomment>One part of a note after another.</extracomment>
+        <translation>%1；%2</translation>
+    </message>
+    <message>
+        <source>passed over %1 folder: %2</source>
+        <translation>跳过了 %1 个文件夹：%2</translation>
+    </message>
+    <message>
+        <source>passed over %1 folders: %2</source>
+        <translation>跳过了 %1 个文件夹：%2</translation>
+    </message>
+    <message>
+        <source>%1 picture was left out: the video has room for %2</source>
+        <translation>%1 张图片未放进视频：视频只放得下 %2 张</translation>
+    </message>
+    <message>
+        <source>%1 pictures were left out: the video has room for %2</source>
+        <translation>%1 张图片未放进视频：视频只放得下 %2 张</translation>
     </message>
 </context>
 <context>

@@ -97,8 +97,8 @@ void describeOptions(QCommandLineParser& parser)
         {kPictures,
          QCoreApplication::translate(
              "CommandLine",
-             "Make a video of the pictures in <folder> without the window. Every "
-             "entry of the folder must be a picture; hidden ones are passed over."),
+             "Make a video of the pictures in <folder> without the window. Hidden "
+             "entries, subfolders, videos and the other files beside photos are passed over."),
          QStringLiteral("folder")},
         {kSeconds,
          QCoreApplication::translate(

@@ -25,6 +25,46 @@ bool isImageBrand(std::string_view brand)
     return std::find(kBrands.begin(), kBrands.end(), brand) != kBrands.end();
 }
 
+// The packets whose sync bytes a transport stream must show before it is taken for one: a
+// GIF starts with the sync byte's value ('G'), and four in step are no chance of a picture.
+constexpr std::size_t kTransportPacketsSeen = 4;
+
+// Every packet start within the bytes holds the sync byte 0x47, in packets of 188 bytes
+// from the first byte, or of 192 from the fifth (a 4-byte arrival time stamp before each).
+bool isTransportStream(const unsigned char* bytes, std::size_t size)
+{
+    constexpr struct {
+        std::size_t packet, sync;
+    } kLayouts[] = {{188, 0}, {192, 4}};
+    for (const auto& layout : kLayouts) {
+        std::size_t seen = 0;
+        std::size_t at = layout.sync;
+        for (; at < size && bytes[at] == 0x47; at += layout.packet) {
+            ++seen;
+        }
+        if (at >= size && seen >= kTransportPacketsSeen) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Markup (after a UTF-8 byte order mark and white space) that opens an svg element or
+// names svg as its document type within the bytes. No picture format starts with '<'.
+bool isSvgText(const unsigned char* bytes, std::size_t size)
+{
+    std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    const auto start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || text[start] != '<') {
+        return false;
+    }
+    return text.find("<svg") != std::string_view::npos ||
+           text.find("<!DOCTYPE svg") != std::string_view::npos;
+}
+
 }  // namespace
 
 FileContent contentOf(const unsigned char* bytes, std::size_t size)
@@ -57,6 +97,12 @@ FileContent contentOf(const unsigned char* bytes, std::size_t size)
     if (hasAt(bytes, size, 0, "\x1A\x45\xDF\xA3") ||
         (hasAt(bytes, size, 0, "RIFF") && hasAt(bytes, size, 8, "AVI "))) {
         return FileContent::video;
+    }
+    if (isTransportStream(bytes, size)) {
+        return FileContent::video;
+    }
+    if (isSvgText(bytes, size)) {
+        return FileContent::svgDrawing;
     }
     return FileContent::other;
 }

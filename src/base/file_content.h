@@ -12,13 +12,19 @@ enum class FileContent {
     // an image brand.
     heifPicture,
     // A video: an ISO media or QuickTime file that names no image brand (MP4, MOV, 3GP), a
-    // Matroska or WebM file, or an AVI file.
+    // Matroska or WebM file, an AVI file, or an MPEG transport stream, of 188-byte packets or
+    // of the 192-byte ones of AVCHD and Blu-ray clips (.MTS, .M2TS).
     video,
+    // An SVG drawing as text: markup whose first bytes open the svg element or declare its
+    // document type. (A compressed .svgz is known only by its name.)
+    svgDrawing,
     other,
 };
 
-// How many first bytes contentOf reads: enough for an ftyp box with a dozen brands.
-inline constexpr std::size_t kContentSignatureBytes = 64;
+// How many first bytes contentOf reads: enough for an ftyp box with a dozen brands, for the
+// sync bytes of a transport stream's first packets and for an SVG's XML declaration and
+// opening comment.
+inline constexpr std::size_t kContentSignatureBytes = 1024;
 
 // Judges a file by its first bytes (fewer when the file is shorter).
 FileContent contentOf(const unsigned char* bytes, std::size_t size);

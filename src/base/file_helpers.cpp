@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -25,6 +26,19 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Whether the name's suffix, after its last dot, is one of suffixes in any letter case.
+bool hasSuffixAmong(std::string_view name, std::initializer_list<std::string_view> suffixes)
+{
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view suffix = name.substr(dot + 1);
+    return std::any_of(suffixes.begin(), suffixes.end(), [&](std::string_view candidate) {
+        return equalIgnoringAsciiCase(suffix, candidate);
+    });
 }
 
 std::vector<std::string> listNames(const std::string& folder, bool visibleOnly)
@@ -75,27 +89,29 @@ std::vector<std::string> listVisibleEntries(const std::string& folder)
 
 bool isSidecarName(const std::string& name)
 {
-    const auto dot = name.find_last_of('.');
-    if (dot == std::string::npos) {
-        return false;
-    }
-    const std::string_view suffix = std::string_view(name).substr(dot + 1);
-    for (const std::string_view sidecar : {"aae", "xmp", "thm", "json"}) {
-        if (equalIgnoringAsciiCase(suffix, sidecar)) {
-            return true;
-        }
-    }
-    return false;
+    return hasSuffixAmong(name, {"aae", "xmp", "thm", "json"});
+}
+
+bool isSvgName(const std::string& name)
+{
+    return hasSuffixAmong(name, {"svg", "svgz"});
 }
 
 PictureFolderListing listPictureEntries(const std::string& folder)
 {
     PictureFolderListing listing;
     for (std::string& entry : listVisibleEntries(folder)) {
-        const std::string name = entry.substr(folder.size() + 1);
+        std::string name = entry.substr(folder.size() + 1);
+        std::error_code error;
+        if (fs::is_directory(pathOf(entry), error)) {
+            listing.foldersPassedOver.push_back(std::move(name));
+            continue;
+        }
         const std::vector<unsigned char> start = readFileStart(entry);
-        if (isSidecarName(name) || contentOf(start.data(), start.size()) == FileContent::video) {
-            listing.passedOver.push_back(name);
+        const FileContent content = contentOf(start.data(), start.size());
+        if (isSidecarName(name) || isSvgName(name) || content == FileContent::video ||
+            content == FileContent::svgDrawing) {
+            listing.passedOver.push_back(std::move(name));
         } else {
             listing.entries.push_back(std::move(entry));
         }

@@ -27,15 +27,22 @@ std::vector<std::string> listVisibleEntries(const std::string& folder);
 // (.xmp), a thumbnail (.THM) or export metadata (.json).
 bool isSidecarName(const std::string& name);
 
+// Whether an entry of this name is an SVG drawing, plain (.svg) or compressed (.svgz), by its
+// suffix in any letter case.
+bool isSvgName(const std::string& name);
+
 // A picture folder's entries as the pictures are taken from it.
 struct PictureFolderListing {
-    std::vector<std::string> entries;     // as listVisibleEntries gives them
-    std::vector<std::string> passedOver;  // the names (no folder) of the files passed over
+    std::vector<std::string> entries;            // as listVisibleEntries gives them
+    std::vector<std::string> passedOver;         // the names (no folder) of the files passed over
+    std::vector<std::string> foldersPassedOver;  // the names of the folders passed over
 };
 
-// As listVisibleEntries, with the files beside photos passed over too: sidecars
-// (isSidecarName) and regular files whose first bytes are a video's (base/file_content.h),
-// whatever their name. Every other entry stays, folders and unreadable files among them.
+// As listVisibleEntries, with what holds no picture the fitting can take passed over too:
+// folders (and links to folders), sidecars (isSidecarName), SVG drawings by their name
+// (isSvgName), and regular files whose first bytes are a video's or an SVG drawing's
+// (base/file_content.h), whatever their name. Every other entry stays, unreadable files among
+// them.
 PictureFolderListing listPictureEntries(const std::string& folder);
 
 // Whether a regular file can be opened for reading. Opens it without blocking, so that a FIFO

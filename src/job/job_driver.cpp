@@ -15,6 +15,7 @@
 #include "frames/frame_files.h"
 #include "frames/schedule.h"
 #include "pictures/fitting_folder.h"
+#include "pictures/fitting_note.h"
 #include "pictures/template_size.h"
 #include "soundtrack/soundtrack.h"
 #include "storage/kept_video.h"

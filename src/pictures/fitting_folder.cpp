@@ -26,13 +26,9 @@ namespace {
 // run one at a time.
 constexpr std::size_t kFittedAtOnce = 2;
 
-// The names of passed-over files a note spells out before it ends in an ellipsis.
-constexpr std::size_t kNamesInNote = 3;
-
 }  // namespace
 
-std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
-                                        std::size_t shownAtMost)
+std::vector<std::string> lastOfEachStem(const std::vector<std::string>& listed)
 {
     // From the last entry back, an entry stays when no later one has its stem.
     std::vector<std::string> lastOfTheirStems;
@@ -43,10 +39,17 @@ std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
         }
     }
     std::reverse(lastOfTheirStems.begin(), lastOfTheirStems.end());
-    if (lastOfTheirStems.size() > shownAtMost) {
-        lastOfTheirStems.resize(shownAtMost);
-    }
     return lastOfTheirStems;
+}
+
+std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
+                                        std::size_t shownAtMost)
+{
+    std::vector<std::string> pictures = lastOfEachStem(listed);
+    if (pictures.size() > shownAtMost) {
+        pictures.resize(shownAtMost);
+    }
+    return pictures;
 }
 
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
@@ -54,7 +57,9 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
                               const std::stop_token& stop, MemoryBudget& budget)
 {
     PictureFolderListing listed = listPictureEntries(orpicsdir);
-    FittedFolder fitted{{}, {}, std::move(listed.passedOver), {}};
+    FittedFolder fitted;
+    fitted.passedOver = std::move(listed.passedOver);
+    fitted.foldersPassedOver = std::move(listed.foldersPassedOver);
     if (listed.entries.empty()) {
         return fitted;
     }
@@ -65,6 +70,7 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
         checkPictureHeader(entry);
     }
     const std::vector<std::string> pictures = picturesToShow(listed.entries, shownAtMost);
+    fitted.leftOut = lastOfEachStem(listed.entries).size() - pictures.size();
 
     fitted.frame = frameSizeFor(colorx, orWidth, orHeight);
     const FrameSize frame = *fitted.frame;
@@ -101,28 +107,6 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
         }
     }
     return fitted;
-}
-
-std::string fittingNote(const FittedFolder& fitted)
-{
-    std::vector<std::string> parts;
-    if (const std::size_t count = fitted.passedOver.size(); count > 0) {
-        std::string part =
-            "passed over " + std::to_string(count) +
-            (count == 1 ? " file that is not a picture: " : " files that are not pictures: ");
-        for (std::size_t i = 0; i < std::min(count, kNamesInNote); ++i) {
-            part += (i > 0 ? ", " : "") + fitted.passedOver[i];
-        }
-        parts.push_back(count > kNamesInNote ? part + ", …" : part);
-    }
-    for (const std::string& name : fitted.cutShort) {
-        parts.push_back(name + " is cut short: its lower part is missing");
-    }
-    std::string note;
-    for (const std::string& part : parts) {
-        note += (note.empty() ? "" : "; ") + part;
-    }
-    return note;
 }
 
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,

@@ -11,9 +11,13 @@
 #include "base/frame_size.h"
 #include "pictures/memory_budget.h"
 
-// The pictures a video shows, of the picture folder's entries as listed (paths in natural name
-// order): of entries with one stem (pictureStem) only the last by name, each in its own place;
-// of those the first shownAtMost, or all when there are no more.
+// The pictures a video could show, of the picture folder's entries as listed (paths in
+// natural name order): of entries with one stem (pictureStem) only the last by name, each in
+// its own place.
+std::vector<std::string> lastOfEachStem(const std::vector<std::string>& listed);
+
+// The pictures a video shows: the first shownAtMost of lastOfEachStem, or all when there are
+// no more.
 std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
                                         std::size_t shownAtMost);
 
@@ -26,27 +30,25 @@ struct FittedFolder {
     std::vector<std::string> pictures;
     // The names of the folder's files passed over (listPictureEntries), in listing order.
     std::vector<std::string> passedOver;
+    // The names of the folder's folders passed over, in listing order.
+    std::vector<std::string> foldersPassedOver;
     // The names of the shown pictures that are JPEGs cut short, fitted all the same.
     std::vector<std::string> cutShort;
+    // How many pictures the video had no room for (lastOfEachStem beyond shownAtMost).
+    std::size_t leftOut = 0;
 };
-
-// One line on what fitting the folder went on without, empty when nothing: "passed over 3
-// files that are not pictures: A.AAE, B.MOV, C.json, …" (the count and the first three names,
-// then an ellipsis when there are more), and for each picture cut short "IMG_7.JPG is cut
-// short: its lower part is missing", the parts joined by "; ".
-std::string fittingNote(const FittedFolder& fitted);
 
 // Fits the pictures the video shows to the frame of the orientation (colorx 1 portrait, fitted
 // to the width; 0 landscape, fitted to the height). The folder's entries (listPictureEntries:
-// in natural name order, hidden ones and files beside photos passed over) are all checked first,
-// from their headers alone (checkPictureHeader): the first, in listing order, that is no
-// picture stops the fitting before any picture is fitted (throwing). Then the pictures to show
-// (picturesToShow) are each decoded, fitted and saved as their fitted picture in
-// workingFolder's midpics, in listing order; the first that cannot be fitted stops the fitting
-// (throwing), leaving the pictures fitted before it; a picture too large to fit in memory is
-// one of those (fitPictureToPng). Throws JobCancelled when stop is requested; a fitting that
-// waits for its memory then starts no decoding, and the call returns once the decodings under
-// way end.
+// in natural name order, hidden ones, folders and files beside photos passed over) are all
+// checked first, from their headers alone (checkPictureHeader): the first, in listing order,
+// that is no picture stops the fitting before any picture is fitted (throwing). Then the
+// pictures to show (picturesToShow; those beyond counted as leftOut) are each decoded, fitted
+// and saved as their fitted picture in workingFolder's midpics, in listing order; the first
+// that cannot be fitted stops the fitting (throwing), leaving the pictures fitted before it; a
+// picture too large to fit in memory is one of those (fitPictureToPng). Throws JobCancelled
+// when stop is requested; a fitting that waits for its memory then starts no decoding, and the
+// call returns once the decodings under way end.
 //
 // The pictures fitted side by side share budget: the estimated peaks of the fittings under
 // way never add up to more than its total.

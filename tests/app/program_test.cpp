@@ -174,6 +174,21 @@ TEST_F(ProgramJob, AFolderHoldingATextFileStopsTheJobWithOne)
     EXPECT_FALSE(fs::exists(work / "newvideo" / "finalcut.mp4"));
 }
 
+// The note on what the job went on without is in the user's language, the names as they are.
+TEST_F(ProgramJob, UnderAChineseLocaleTheNoteIsChinese)
+{
+    writeBytes(pics / "IMG_0001.AAE", "<plist/>");
+    fs::create_directory(pics / "edited");
+
+    const ProgramRun run =
+        runProgram({"--pictures", "pics", "--seconds", "1"}, kChinese, work.path());
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "跳过了 1 个不是图片的文件：IMG_0001.AAE；跳过了 1 个文件夹：edited；"
+              "1 张图片未放进视频：视频只放得下 1 张\n");
+}
+
 // What the program prints for the given status writes under English: each line as the English
 // translation from the build tree gives it.
 std::string printedInEnglish(const std::vector<std::string>& writes)

@@ -20,6 +20,7 @@
 #include "app/start_options.h"
 #include "app/status_text.h"
 #include "base/status_channel.h"
+#include "pictures/fitting_note.h"
 #include "window_children.h"
 
 namespace {
@@ -124,6 +125,41 @@ TEST_F(InChinese, TheCommandLineAndTheReasonsAreChineseAndTheOriginalTextsAsThey
               "vexilo: 任务已中止:");
     EXPECT_EQ(shownStatus("生成视频，耐心等待~"), QStringLiteral("生成视频，耐心等待~"));
     EXPECT_EQ(shownStatus(progressText(70)), QStringLiteral("当前进度70%"));
+}
+
+// What a job went on without, as fitting a camera's folder notes it.
+const FittedFolder kCameraFolderFitted = {
+    .pictures = std::vector<std::string>(20, "/w/midpics/x.png"),
+    .passedOver = {"00001.MTS", "IMG_0001.AAE", "IMG_0001.MOV", "logo.svg"},
+    .foldersPassedOver = {"edited"},
+    .cutShort = {"IMG_0007.JPG"},
+    .leftOut = 280,
+};
+
+TEST_F(InChinese, TheJobsNotesAreChinese)
+{
+    speak(Language::chinese);
+    EXPECT_EQ(fittingNote(kCameraFolderFitted),
+              "跳过了 4 个不是图片的文件：00001.MTS、IMG_0001.AAE、IMG_0001.MOV 等；"
+              "跳过了 1 个文件夹：edited；IMG_0007.JPG 不完整：缺少下半部分；"
+              "280 张图片未放进视频：视频只放得下 20 张");
+    const FittedFolder one = {.pictures = {"/w/midpics/x.png"},
+                              .passedOver = {"IMG_0001.AAE"},
+                              .foldersPassedOver = {"Originals", "edited"},
+                              .leftOut = 1};
+    EXPECT_EQ(fittingNote(one),
+              "跳过了 1 个不是图片的文件：IMG_0001.AAE；"
+              "跳过了 2 个文件夹：Originals、edited；"
+              "1 张图片未放进视频：视频只放得下 1 张");
+}
+
+TEST_F(InEnglish, TheJobsNotesAreAsTheJobWritesThem)
+{
+    speak(Language::english);
+    EXPECT_EQ(fittingNote(kCameraFolderFitted),
+              "passed over 4 files that are not pictures: 00001.MTS, IMG_0001.AAE, IMG_0001.MOV, "
+              "…; passed over 1 folder: edited; IMG_0007.JPG is cut short: its lower part is "
+              "missing; 280 pictures were left out: the video has room for 20");
 }
 
 struct TextCase {

@@ -114,8 +114,28 @@ TEST(ListVisibleEntries, PassesOverHiddenEntriesInNaturalNameOrder)
     EXPECT_THROW(listVisibleEntries((work / "missing").string()), std::runtime_error);
 }
 
+namespace {
+
+// The start of an MPEG transport stream of packets of packetBytes (188, or 192 with the time
+// stamp that AVCHD and Blu-ray clips put before each sync byte), with sync as each packet's
+// sync byte.
+std::string transportStream(std::size_t packetBytes, std::size_t packets, char sync = 0x47)
+{
+    std::string stream;
+    for (std::size_t k = 0; k < packets; ++k) {
+        const std::size_t syncAt = packetBytes - 188;
+        std::string packet(packetBytes, '\xFF');
+        packet.replace(0, syncAt, std::string("\x00\x2A\x5C\x91", syncAt));  // the time stamp
+        packet.replace(syncAt, 4, std::string{sync, '\x01', '\x00', '\x10'});
+        stream += packet;
+    }
+    return stream;
+}
+
+}  // namespace
+
 // The first bytes of the files phones and cameras write, each judged as a whole.
-TEST(ContentOf, TellsHeifPicturesFromVideosByTheirFirstBytes)
+TEST(ContentOf, TellsHeifPicturesFromVideosAndDrawingsByTheirFirstBytes)
 {
     using namespace std::string_literals;
     const auto ftyp = [](const std::string& major, const std::string& compatible) {
@@ -138,6 +158,21 @@ TEST(ContentOf, TellsHeifPicturesFromVideosByTheirFirstBytes)
         {"\0\0\x01\x00moov"s, FileContent::video},
         {"\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01webm"s, FileContent::video},  // Matroska, WebM
         {"RIFF\x10\0\0\0AVI LIST"s, FileContent::video},
+        {transportStream(192, 8), FileContent::video},  // a camera's .MTS or .M2TS clip
+        {transportStream(188, 8), FileContent::video},
+        {transportStream(192, 4), FileContent::video},
+        {transportStream(192, 3), FileContent::other},  // too short to tell
+        {transportStream(188, 5) + transportStream(188, 3, '\0'), FileContent::other},
+        {transportStream(192, 5) + transportStream(192, 3, '\0'), FileContent::other},
+        {"GIF89a"s + std::string(182, '\0') + "G"s + std::string(187, '\0') + "G"s,
+         FileContent::other},
+        {"<?xml version=\"1.0\"?>\n<!-- drawn -->\n<svg xmlns=\"http://www.w3.org/2000/svg\">"s,
+         FileContent::svgDrawing},
+        {"\xEF\xBB\xBF\r\n  <svg width=\"10\">"s, FileContent::svgDrawing},
+        {"<?xml version=\"1.0\"?><!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\""s,
+         FileContent::svgDrawing},
+        {"<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>"s, FileContent::other},
+        {"a text that mentions <svg>"s, FileContent::other},
         {"RIFF\x10\0\0\0WEBPVP8 "s, FileContent::other},
         {"\xFF\xD8\xFF\xE1\0\x10"s + "Exif\0\0ftyp"s, FileContent::other},
         {"\x89PNG\r\n\x1A\n"s, FileContent::other},
@@ -152,14 +187,18 @@ TEST(ContentOf, TellsHeifPicturesFromVideosByTheirFirstBytes)
     }
 }
 
-// An iPhone export and a second job's kept video: the files beside the photos are passed
-// over, by suffix or by content whatever their name; anything else stays for the check.
-TEST(ListPictureEntries, PassesOverTheFilesBesidePhotos)
+// An iPhone export, a camera's card and a second job's kept video: the files beside the
+// photos are passed over, by suffix or by content whatever their name, and so are folders;
+// anything else stays for the check.
+TEST(ListPictureEntries, PassesOverTheFilesBesidePhotosAndFolders)
 {
     using namespace std::string_literals;
     TempWorkFolder work;
     const fs::path pics = work / "pics";
     fs::create_directories(pics / "sub");
+    fs::create_directories(pics / "Originals" / "edited");
+    fs::create_directory_symlink(pics / "Originals", pics / "link to Originals");
+    fs::create_symlink(pics / "missing", pics / "dangling link");
     const std::string jpeg = "\xFF\xD8\xFF\xE0"s;
     const std::string heic = "\0\0\0\x18"s + "ftypheic\0\0\0\0mif1heic"s;
     const std::string mov = "\0\0\0\x14"s + "ftypqt  \0\0\0\0qt  "s;
@@ -181,20 +220,31 @@ TEST(ListPictureEntries, PassesOverTheFilesBesidePhotos)
         {"notes.txt", "text"},
         {".DS_Store", "x"},
         {"movie.mp4", "not really a video"},
+        {"00001.MTS", transportStream(192, 16)},
+        {"00002.m2ts", transportStream(192, 16)},
+        {"00003", transportStream(188, 16)},
+        {"logo.svg", "<svg/>"},
+        {"LOGO.SVGZ", "\x1F\x8B\x08"s},
+        {"drawing", "<?xml version=\"1.0\"?>\n<svg>"},
+        {"page.xml", "<?xml version=\"1.0\"?>\n<page/>"},
     };
     for (const auto& f : files) {
         writeBytes(pics / f.name, f.bytes);
     }
     const PictureFolderListing listing = listPictureEntries(pics.string());
     std::vector<std::string> expected;
-    for (const auto* name : {"IMG_0001.HEIC", "IMG_0002.JPG", "movie.mp4", "notes.txt", "sub"}) {
+    for (const auto* name :
+         {"dangling link", "IMG_0001.HEIC", "IMG_0002.JPG", "movie.mp4", "notes.txt", "page.xml"}) {
         expected.push_back(pics.string() + "/" + name);
     }
     EXPECT_EQ(listing.entries, expected);
     EXPECT_EQ(listing.passedOver,
-              (std::vector<std::string>{"2026-12-16 21.00.mp4", "clip.jpg", "film.mkv",
-                                        "IMG_0001.MOV", "IMG_0002.AAE", "IMG_0003.xmp",
-                                        "IMG_0005.json", "MVI_0004.THM"}));
+              (std::vector<std::string>{"00001.MTS", "00002.m2ts", "00003", "2026-12-16 21.00.mp4",
+                                        "clip.jpg", "drawing", "film.mkv", "IMG_0001.MOV",
+                                        "IMG_0002.AAE", "IMG_0003.xmp", "IMG_0005.json", "logo.svg",
+                                        "LOGO.SVGZ", "MVI_0004.THM"}));
+    EXPECT_EQ(listing.foldersPassedOver,
+              (std::vector<std::string>{"link to Originals", "Originals", "sub"}));
 }
 
 TEST(RemoveImg, RemovesAFolderTreeWithoutTheCommand)

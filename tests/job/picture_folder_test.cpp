@@ -106,6 +106,17 @@ TEST_F(PictureFolder, FewerSecondsThanPicturesFitOnlyTheFirstPicturesByName)
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"10a.png", "9.png", "a.b.png"}));
     EXPECT_EQ(status.writes, fullStatusSequence(false));
     expectVideoShows({kRed, kGreen, kBlue});
+    const std::string note = "5 pictures were left out: the video has room for 3";
+    EXPECT_EQ(status.notes, std::vector<std::string>{note});
+    EXPECT_EQ(work.err.str(), note + "\n");
+
+    // Of pictures with one stem only one could be shown: the others are not left out.
+    writeSolidPicture(pics / "9.jpg", 36, 64, kRed);
+    ASSERT_TRUE(run(7)) << work.err.str();
+    EXPECT_EQ(status.notes,
+              std::vector<std::string>{"1 picture was left out: the video has room for 7"});
+    ASSERT_TRUE(run(8)) << work.err.str();
+    EXPECT_TRUE(status.notes.empty());
 }
 
 TEST_F(PictureFolder, AsManySecondsAsPicturesOrMoreFitEveryPicture)
@@ -137,8 +148,8 @@ TEST_F(PictureFolder, AnUnshownEntryThatIsNoPictureStillStopsTheJob)
          [](const fs::path& e) { std::ofstream(e) << "not a picture"; }},
         {"x-empty.jpg", "it is not a picture that can be decoded",
          [](const fs::path& e) { std::ofstream{e}; }},
-        {"x-folder", "it is a folder, not a picture",
-         [](const fs::path& e) { fs::create_directory(e); }},
+        {"x-page.xml", "it is not a picture that can be decoded",
+         [](const fs::path& e) { std::ofstream(e) << "<?xml version=\"1.0\"?><page/>"; }},
     };
     writeSolidPicture(pics / "a.png", 36, 64, kRed);
     writeSolidPicture(pics / "b.png", 36, 64, kGreen);
@@ -285,6 +296,42 @@ TEST_F(PictureFolder, APhoneExportMakesAVideoOfItsPhotosAndNamesWhatItPassedOver
     EXPECT_EQ(status.notes,
               std::vector<std::string>{"passed over 4 files that are not pictures: IMG_0001.MOV, "
                                        "IMG_0002.AAE, IMG_0004.json, …"});
+}
+
+// A camera's card or a photo library's export as it comes: folders of originals and edits
+// beside the photos, the camera's AVCHD clips (.MTS, .M2TS, known by their content whatever
+// their name) and a drawing. The photos make the video; the rest is named once.
+TEST_F(PictureFolder, FoldersClipsAndDrawingsBesideThePhotosArePassedOverAndNamed)
+{
+    std::string clip;
+    for (int packet = 0; packet < 16; ++packet) {
+        clip += std::string("\x00\x2A\x5C\x91\x47\x40\x00\x10", 8) + std::string(184, '\xFF');
+    }
+    fs::create_directories(pics / "edited");
+    writeSolidPicture(pics / "edited" / "DSC_0002.jpg", 36, 64, kWhite);
+    fs::create_directories(pics / "Originals" / "2026");
+    writeSolidPicture(pics / "DSC_0001.jpg", 36, 64, kRed);
+    writeBytes(pics / "00001.MTS", clip);
+    writeSolidPicture(pics / "DSC_0002.jpg", 36, 64, kGreen);
+    writeBytes(pics / "00002.m2ts", clip);
+    writeBytes(pics / "clip", clip);
+    writeBytes(pics / "logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+
+    ASSERT_TRUE(run(2)) << work.err.str();
+    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(status.fitted, (std::vector<std::string>{"DSC_0001.png", "DSC_0002.png"}));
+    expectVideoShows({kRed, kGreen});
+    const std::string note =
+        "passed over 4 files that are not pictures: 00001.MTS, 00002.m2ts, clip, …; "
+        "passed over 2 folders: edited, Originals";
+    EXPECT_EQ(status.notes, std::vector<std::string>{note});
+    EXPECT_EQ(work.err.str(), note + "\n");
+
+    fs::remove_all(pics / "Originals");
+    ASSERT_TRUE(run(2)) << work.err.str();
+    EXPECT_EQ(status.notes,
+              std::vector<std::string>{"passed over 4 files that are not pictures: 00001.MTS, "
+                                       "00002.m2ts, clip, …; passed over 1 folder: edited"});
 }
 
 // The videos folder as the picture folder: the video the first job keeps there is passed over

@@ -496,12 +496,6 @@ TEST(FittingFolder, StopsAtTheFirstEntryThatCannotBeFitted)
          false},
         {"empty file", 1,
          [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::trunc); }, false},
-        {"folder", 1,
-         [](const fs::path& e, const fs::path&) {
-             fs::remove(e);
-             fs::create_directory(e);
-         },
-         false},
         {"fifo", 1,
          [](const fs::path& e, const fs::path&) {
              fs::remove(e);
