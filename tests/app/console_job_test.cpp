@@ -3,8 +3,10 @@
 #include "app/console_job.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <QProcess>
 
@@ -141,6 +143,39 @@ TEST_F(ConsoleJob, AStopOnceTheVideoIsWholePrintsTheKeptPathLastAndEndsWithOne)
     EXPECT_EQ(work.err.str(),
               "vexilo: the job was stopped; its finished video is kept: " + kept() + "\n");
     EXPECT_TRUE(fs::equivalent(kept(), work / "newvideo" / "finalcut.mp4"));
+}
+
+// A stop while ffmpeg cuts the music: the silent video is kept, and its path is the last
+// line on standard output.
+TEST_F(ConsoleJob, AStopWhileTheMusicIsCutPrintsThePathOfTheSilentVideoLast)
+{
+    const fs::path started = work / "cut-started";
+    writeBytes(work / "ffmpeg", "#!/bin/sh\ntouch '" + started.string() + "'\nexec sleep 30\n");
+    fs::permissions(work / "ffmpeg", fs::perms::owner_exec, fs::perm_options::add);
+    const std::string song = (work / "song.mp3").string();
+    writeBytes(song, "music");
+    std::stop_source stop;
+    JobEnvironment env = this->env();
+    env.stop = stop.get_token();
+    env.pause = [&](double) { throwIfStopped(env.stop); };
+    std::thread stopper([&] {
+        for (int waited = 0; !fs::exists(started) && waited < 3000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        stop.request_stop();
+    });
+
+    const int exitCode = runConsoleJob({3, pics.string(), song, 1}, env);
+    stopper.join();
+
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(work.out.str().ends_with("开始添加音乐~\n" + kept() + "\n")) << work.out.str();
+    EXPECT_EQ(work.err.str(),
+              "vexilo: the job was stopped before its music was added; its video without music "
+              "is kept: " +
+                  kept() + "\n");
+    EXPECT_TRUE(fs::equivalent(kept(), work / "newvideo" / "finalcut.mp4"));
+    waitForChildProcesses(work / "ffmpeg");
 }
 
 TEST_F(ConsoleJob, MusicThatCannotBeAddedEndsWithOneAndSaysTheVideoHasNone)
