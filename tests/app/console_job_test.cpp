@@ -178,6 +178,8 @@ TEST_F(ConsoleJob, AStopWhileTheMusicIsCutPrintsThePathOfTheSilentVideoLast)
     waitForChildProcesses(work / "ffmpeg");
 }
 
+// The video without its music is kept, and its path is the last line on standard output, as
+// for any kept video; the reason goes to standard error.
 TEST_F(ConsoleJob, MusicThatCannotBeAddedEndsWithOneAndSaysTheVideoHasNone)
 {
     std::ofstream(work / "song.mp3") << "no ffmpeg in this working folder to add it";
@@ -185,9 +187,9 @@ TEST_F(ConsoleJob, MusicThatCannotBeAddedEndsWithOneAndSaysTheVideoHasNone)
     const std::string song = (work / "song.mp3").string();
 
     EXPECT_EQ(run(song), 1);
-    EXPECT_EQ(
-        withoutEncodingProgressLines(work.out.str()),
-        "musicpath=" + song + "\n" + printedStatus(fullStatusSequence(true, "添加音乐失败~")));
+    EXPECT_EQ(withoutEncodingProgressLines(work.out.str()),
+              "musicpath=" + song + "\n" +
+                  printedStatus(fullStatusSequence(true, "添加音乐失败~")) + kept() + "\n");
     const std::string err = work.err.str();
     EXPECT_NE(err.find("vexilo: adding the music failed:"), std::string::npos) << err;
     EXPECT_NE(err.find("vexilo: the video was made without its music: " + kept() + "\n"),
