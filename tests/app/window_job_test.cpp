@@ -526,6 +526,51 @@ TEST(RealJob, AFolderThatIsNoWorkingFolderStopsAtSettingUpAndKeepsTheUsersVideos
     }
 }
 
+// The window learns where each job kept its video: the one made, and the silent one of a job
+// whose window was closed while ffmpeg cut its music.
+TEST(RealJob, TheWindowHasThePathOfTheVideoKeptAlsoWhenClosedWhileTheMusicIsCut)
+{
+    TempWorkFolder work;
+    writeSolidPicture(work / "backpic.png", 36, 64, {0, 0, 0});
+    fs::create_directories(work / "pics");
+    writeSolidPicture(work / "pics" / "a.png", 8, 8, {0, 0, 255});
+    const fs::path started = work / "cut-started";
+    writeBytes(work / "ffmpeg", "#!/bin/sh\ntouch '" + started.string() + "'\nexec sleep 30\n");
+    fs::permissions(work / "ffmpeg", fs::perms::owner_exec, fs::perm_options::add);
+    writeBytes(work / "song.mp3", "music");
+    MainWindow window([&](const JobRequest& request, StatusChannel& status, std::stop_token stop) {
+        JobEnvironment env = work.env();
+        env.stop = stop;
+        env.pause = [stop](double) { throwIfStopped(stop); };
+        runJob(request, status, env);
+    });
+    window.show();
+    const auto keptVideos = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work / "videos")) {
+            names.push_back(entry.path().string());
+        }
+        return names;
+    };
+
+    window.starting({2, (work / "pics").string(), "", 1});
+    ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
+    ASSERT_EQ(keptVideos().size(), 1u) << work.err.str();
+    EXPECT_EQ(window.keptVideo().toStdString(), keptVideos()[0]);
+
+    window.starting({2, (work / "pics").string(), (work / "song.mp3").string(), 1});
+    EXPECT_EQ(window.keptVideo(), QString());
+    ASSERT_TRUE(processEventsUntil([&] { return fs::exists(started); }));
+    window.close();
+    ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
+
+    const std::string silent = window.keptVideo().toStdString();
+    EXPECT_EQ(fs::path(silent).parent_path(), work / "videos");
+    EXPECT_EQ(keptVideos().size(), 2u);
+    EXPECT_TRUE(fs::exists(silent) && fs::equivalent(silent, work / "newvideo" / "finalcut.mp4"))
+        << work.err.str();
+}
+
 TEST(StatusWrites, AreShownOnTheWindowThreadInOrderBeforeTheWriterGoesOn)
 {
     struct Shown {
