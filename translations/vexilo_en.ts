@@ -243,6 +243,10 @@ Environment:
         <source>vexilo: the job was stopped; its finished video is kept:</source>
         <translation>vexilo: the job was stopped; its finished video is kept:</translation>
     </message>
+    <message>
+        <source>vexilo: the job was stopped before its music was added; its video without music is kept:</source>
+        <translation>vexilo: the job was stopped before its music was added; its video without music is kept:</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>

@@ -237,6 +237,10 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
         <source>vexilo: the job was stopped; its finished video is kept:</source>
         <translation>vexilo: 任务已中止；已完成的视频已保存:</translation>
     </message>
+    <message>
+        <source>vexilo: the job was stopped before its music was added; its video without music is kept:</source>
+        <translation>vexilo: 任务在添加音乐前已中止；没有音乐的视频已保存:</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>
