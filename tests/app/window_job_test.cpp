@@ -36,6 +36,7 @@
 #include "base/cancellation.h"
 #include "gui_wait.h"
 #include "job/job_driver.h"
+#include "support/music_files.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
 #include "support/unprivileged.h"
@@ -237,15 +238,18 @@ TEST(StartClick, AnUnreadableDurationOrOneBelowASecondStartsNothingAndAsksForThe
     EXPECT_EQ(log.requests().front().videotime, 1);
 }
 
-// Music that is no regular file could hold the job's reading of it for ever: the click starts
-// nothing, the status asks for a music file and its tooltip says what is wrong. A missing
-// file is the job's to tell, and a regular one starts the job.
-TEST(StartClick, MusicThatIsNoRegularFileStartsNothingAndSaysWhy)
+// Music that is no regular file could hold the job's reading of it for ever, and a file whose
+// start decodes as no sound would fail only once the video is made: the click starts nothing,
+// the status asks for a music file and its tooltip says what is wrong. A missing file is the
+// job's to tell, and music starts the job.
+TEST(StartClick, MusicThatIsNoRegularFileOrHoldsNoSoundStartsNothingAndSaysWhy)
 {
     TempWorkFolder work;
     const fs::path fifo = work / "song.mp3";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(work / "album.mp3");
+    writeSolidPicture(work / "cover.png", 8, 8, {0, 0, 255});
+    fs::rename(work / "cover.png", work / "cover.mp3");
     JobLog log;
     MainWindow window(
         [&](const JobRequest& request, StatusChannel&, std::stop_token) { log.add(request); });
@@ -257,7 +261,8 @@ TEST(StartClick, MusicThatIsNoRegularFileStartsNothingAndSaysWhy)
         const char* fault;
     };
     for (const Case& c : {Case{fifo, "not a regular file"}, Case{"/dev/null", "not a regular file"},
-                          Case{work / "album.mp3", "a folder, not a file"}}) {
+                          Case{work / "album.mp3", "a folder, not a file"},
+                          Case{work / "cover.mp3", "it holds no sound"}}) {
         SCOPED_TRACE(c.music);
         lalert->setText(QStringLiteral("请按步骤开始~"));
         driver.chooseMusic(QString::fromStdString(c.music.string()));
@@ -272,7 +277,7 @@ TEST(StartClick, MusicThatIsNoRegularFileStartsNothingAndSaysWhy)
     processEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(log.requests().empty());
 
-    std::ofstream(work / "regular.mp3") << "music";
+    makeMusic(work / "regular.mp3", 1);
     for (const fs::path& music : {work / "missing.mp3", work / "regular.mp3"}) {
         SCOPED_TRACE(music);
         driver.chooseMusic(QString::fromStdString(music.string()));
