@@ -289,6 +289,26 @@ Environment:
         <source>vexilo: the job was stopped; its finished video is kept:</source>
         <translation>vexilo: the job was stopped; its finished video is kept:</translation>
     </message>
+    <message>
+        <source>vexilo: the job was stopped before its music was added; its video without music is kept:</source>
+        <translation>vexilo: the job was stopped before its music was added; its video without music is kept:</translation>
+    </message>
+    <message>
+        <source>FFmpeg cannot read it as sound</source>
+        <translation>FFmpeg cannot read it as sound</translation>
+    </message>
+    <message>
+        <source>it holds no sound</source>
+        <translation>it holds no sound</translation>
+    </message>
+    <message>
+        <source>FFmpeg has no decoder for its sound</source>
+        <translation>FFmpeg has no decoder for its sound</translation>
+    </message>
+    <message>
+        <source>no sound could be decoded from its start</source>
+        <translation>no sound could be decoded from its start</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>

@@ -283,6 +283,26 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
         <source>vexilo: the job was stopped; its finished video is kept:</source>
         <translation>vexilo: 任务已中止；已完成的视频已保存:</translation>
     </message>
+    <message>
+        <source>vexilo: the job was stopped before its music was added; its video without music is kept:</source>
+        <translation>vexilo: 任务在添加音乐前已中止；没有音乐的视频已保存:</translation>
+    </message>
+    <message>
+        <source>FFmpeg cannot read it as sound</source>
+        <translation>FFmpeg 无法把它当作声音读取</translation>
+    </message>
+    <message>
+        <source>it holds no sound</source>
+        <translation>其中没有声音</translation>
+    </message>
+    <message>
+        <source>FFmpeg has no decoder for its sound</source>
+        <translation>FFmpeg 没有能解码其声音的解码器</translation>
+    </message>
+    <message>
+        <source>no sound could be decoded from its start</source>
+        <translation>无法从其开头解码出声音</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>

@@ -70,15 +70,15 @@ int runConsoleJob(const JobRequest& request, const JobEnvironment& env)
         return 1;
     }
     // A job that ran to its end and still gave a reason could not add its music.
-    if (status.reasonGiven()) {
+    const bool withoutMusic = status.reasonGiven();
+    if (withoutMusic) {
         *env.err << QCoreApplication::translate("CommandLine",
                                                 "vexilo: the video was made without its music:")
                         .toStdString()
                  << ' ' << keptVideo << std::endl;
-        return 1;
     }
     *env.out << keptVideo << std::endl;
-    return 0;
+    return withoutMusic ? 1 : 0;
 }
 
 int runConsoleJobUntilSignalled(const JobRequest& request, StopSignals& stopSignals)

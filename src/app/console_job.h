@@ -8,10 +8,11 @@
 class StopSignals;
 
 // Runs one job without the window, in env's working folder, with the driver the window uses.
-// Every status text and progress text goes to *env.out as a line of its own, and when the
-// video is made, the path it is kept under in the videos folder last (also when a stop came
-// once the video was whole, which keeps it, though the status is 1); the reason a job
-// stopped or lost its music goes to *env.err. A working folder
+// Every status text and progress text goes to *env.out as a line of its own, and when a video
+// is kept, the path it is kept under in the videos folder last: the video made, also without
+// its music when that could not be added, or the video a stop kept once it was whole (the
+// silent one, when the stop came while the music was added); the status is 1 for these but
+// the first. The reason a job stopped or lost its music goes to *env.err. A working folder
 // without backpic.png runs no job: it touches nothing and says how to get a prepared folder.
 // Returns the exit status: 0 when the video was made, 1 when the job stopped or did not
 // start, or its music could not be added.

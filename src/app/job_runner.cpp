@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include "base/job_environment.h"
+#include "base/path_text.h"
 #include "job/job_driver.h"
 
 void runProductJob(const JobRequest& request, StatusChannel& status, std::stop_token stop)
@@ -28,6 +29,7 @@ void JobRunner::start(JobRequest request)
         return;
     }
     const std::uint64_t run = ++runs_;
+    keptVideo_.clear();
     // The thread gets copies of everything it uses; `this` serves only as the window-thread
     // context of the queued calls and is not read on the job thread.
     thread_ = std::jthread([this, run, job = job_, widgets = widgets_,
@@ -39,7 +41,8 @@ void JobRunner::start(JobRequest request)
             // The job has told why it stopped, or it was stopped: the thread just ends.
         }
         QMetaObject::invokeMethod(
-            this, [this, run] { joinEndedRun(run); }, Qt::QueuedConnection);
+            this, [this, run, kept = qtPathOf(status.keptVideo())] { joinEndedRun(run, kept); },
+            Qt::QueuedConnection);
     });
 }
 
@@ -56,11 +59,12 @@ void JobRunner::stop()
     }
 }
 
-void JobRunner::joinEndedRun(std::uint64_t run)
+void JobRunner::joinEndedRun(std::uint64_t run, const QString& keptVideo)
 {
     if (run != runs_) {
         return;
     }
+    keptVideo_ = keptVideo;
     if (thread_.joinable()) {
         thread_.join();  // its last act was to post this notice
     }

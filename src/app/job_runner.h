@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <QObject>
+#include <QString>
 
 #include "app/window_status.h"
 #include "base/status_channel.h"
@@ -42,15 +43,21 @@ public:
     // Asks a running job to stop and waits until its thread has ended.
     void stop();
 
+    // The path the last job that ended kept its video under in the videos folder, with or
+    // without its music, also when it was stopped once its video was whole; empty when it
+    // kept none, and from the next start on. Set when `ended` is emitted.
+    const QString& keptVideo() const { return keptVideo_; }
+
 signals:
     // The job thread has ended, by finishing or failing; the next start is accepted.
     void ended();
 
 private:
-    void joinEndedRun(std::uint64_t run);
+    void joinEndedRun(std::uint64_t run, const QString& keptVideo);
 
     JobFunction job_;
     StatusWidgets widgets_;
     std::uint64_t runs_ = 0;  // tells a late end notice of a stopped run from the current one
     std::jthread thread_;
+    QString keptVideo_;
 };

@@ -23,6 +23,7 @@
 #include "app/start_options.h"
 #include "base/path_text.h"
 #include "base/work_folders.h"
+#include "soundtrack/music_check.h"
 
 namespace fs = std::filesystem;
 
@@ -170,11 +171,18 @@ void MainWindow::startClick()
     // The chooser shows only names the file system's decoding could read, so the bytes of its
     // answer are the path's own.
     const std::string musicpath = textOfQtPath(musicpath_);
-    // Music that is no regular file (a FIFO, a device) could hold the job's reading for ever:
-    // the click starts nothing and says why, as the command line does.
-    std::error_code ignored;
-    if (const std::string fault = musicKindFault(fs::status(pathOf(musicpath), ignored));
-        !musicpath.empty() && !fault.empty()) {
+    // Music that is no regular file (a FIFO, a device) could hold the job's reading for ever,
+    // and a file whose start decodes as no sound would fail only once the video is made: the
+    // click starts nothing and says why, as the command line does.
+    std::string fault;
+    if (!musicpath.empty()) {
+        std::error_code ignored;
+        fault = musicKindFault(fs::status(pathOf(musicpath), ignored));
+        if (fault.empty()) {
+            fault = musicSoundFault(musicpath);
+        }
+    }
+    if (!fault.empty()) {
         widgets_.lalert->setText(QCoreApplication::translate("Window", "请选择音乐文件~"));
         widgets_.lalert->setToolTip(musicpath_ + QStringLiteral(": ") +
                                     QString::fromStdString(fault));

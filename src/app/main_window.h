@@ -46,6 +46,9 @@ public:
 
     bool busy() const { return runner_.busy(); }
 
+    // Where the last job that ended kept its video (JobRunner::keptVideo); empty when none.
+    const QString& keptVideo() const { return runner_.keptVideo(); }
+
     // The commands of b1, b8 and b2.
     void selectpath();
     void mcselectfile();

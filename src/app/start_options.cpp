@@ -12,6 +12,7 @@
 #include "app/argument_bytes.h"
 #include "base/file_access.h"
 #include "base/path_text.h"
+#include "soundtrack/music_check.h"
 
 namespace fs = std::filesystem;
 
@@ -173,6 +174,9 @@ std::string musicFileFault(const std::string& file)
     }
     if (const ReadableFile opened(file); opened.error()) {
         return "--music " + file + ": " + opened.error().message();
+    }
+    if (const std::string sound = musicSoundFault(file); !sound.empty()) {
+        return "--music " + file + ": " + sound;
     }
     return {};
 }

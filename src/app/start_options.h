@@ -48,8 +48,8 @@ std::filesystem::path userWorkingFolder(const QProcessEnvironment& environment);
 std::string musicKindFault(const std::filesystem::file_status& status);
 
 // Why the job's inputs cannot be used, or an empty text: the picture folder must be a folder
-// that can be listed and entered, the music (when given) a regular file that can be read.
-// Reads the disk and changes nothing.
+// that can be listed and entered, the music (when given) a regular file that can be read and
+// whose start decodes as sound (soundtrack/music_check). Reads the disk and changes nothing.
 std::string jobInputFault(const JobRequest& job);
 
 // Answers --help and --version on standard output and a faulty command line on standard

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <string>
 
 #include "base/status_channel.h"
 
@@ -38,6 +39,12 @@ public:
     void setLprog1(const std::string& text) override;
     void setReason(const std::string& text) override;  // the tooltip of lalert
     void setNote(const std::string& text) override;    // the tooltip of lalert too
+    // Kept on the job thread, not handed over: it may come after a stop, while the window
+    // thread waits for the job to end.
+    void setKeptVideo(const std::string& path) override { keptVideo_ = path; }
+
+    // The path of the video the job kept, as the job last said it; empty until it says one.
+    const std::string& keptVideo() const { return keptVideo_; }
 
 private:
     struct Handoff;
@@ -49,4 +56,5 @@ private:
     std::stop_token stop_;
     std::shared_ptr<Handoff> handoff_;  // shared with the queued writes, which may outlive us
     std::uint64_t written_ = 0;
+    std::string keptVideo_;
 };

@@ -5,17 +5,23 @@
 #include "av/av_error.h"
 
 std::unique_ptr<InputContainer> InputContainer::open(const std::string& path,
-                                                     const AVIOInterruptCB& interrupt)
+                                                     const AVIOInterruptCB& interrupt, int* error)
 {
     keepLibraryLogForChecks();
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
+        if (error) {
+            *error = AVERROR(ENOMEM);
+        }
         return nullptr;
     }
     context->interrupt_callback = interrupt;
     const int opened = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
     forgetLoggedErrors();
     if (opened < 0) {
+        if (error) {
+            *error = opened;
+        }
         return nullptr;
     }
     return std::unique_ptr<InputContainer>(new InputContainer(context));

@@ -13,11 +13,12 @@ extern "C" {
 // only the container's header (for MP4, its index), no frame.
 class InputContainer {
 public:
-    // Empty when libavformat cannot open path as a media file. interrupt, when it has a
-    // callback, is asked before each read of the file, this one's and later ones, and ends
-    // them with an error once it answers non-zero.
+    // Empty when libavformat cannot open path as a media file; then *error, when given, is its
+    // error code. interrupt, when it has a callback, is asked before each read of the file,
+    // this one's and later ones, and ends them with an error once it answers non-zero.
     static std::unique_ptr<InputContainer> open(const std::string& path,
-                                                const AVIOInterruptCB& interrupt = {});
+                                                const AVIOInterruptCB& interrupt = {},
+                                                int* error = nullptr);
     ~InputContainer();
     InputContainer(const InputContainer&) = delete;
     InputContainer& operator=(const InputContainer&) = delete;

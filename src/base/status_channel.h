@@ -19,6 +19,11 @@ public:
     // One plain line naming what the job went on without or could only take in part: files in
     // the picture folder passed over, pictures cut short. Changes no status value.
     virtual void setNote(const std::string& text) = 0;
+    // The path the job kept its video under in the videos folder: once at a job's end, with
+    // or without its music, and at a stop that kept the video. Unlike the writes above it
+    // may come after a stop, and it shows nothing by itself: a channel that has no use for it
+    // (the console prints the path itself) leaves it.
+    virtual void setKeptVideo(const std::string& path) { static_cast<void>(path); }
 };
 
 // Tells why a job stopped or lost its music: the line goes to err and becomes the

@@ -133,15 +133,33 @@ std::string keepJobVideo(const std::string& video, const WorkFolders& folders,
     return keepVideo(video, folders.videosdir, env.now());
 }
 
-// Says that the job was stopped with its video kept at kept, and ends it.
-[[noreturn]] void stoppedWithVideo(const std::string& kept, const JobEnvironment& env)
+// Says that the job was stopped with its video kept at kept, and ends it. musicLeftOut: the
+// video is the silent one of a job whose music the stop kept from being added.
+[[noreturn]] void stoppedWithVideo(const std::string& kept, bool musicLeftOut,
+                                   const JobEnvironment& env)
 {
-    *env.err << QCoreApplication::translate("Reason",
-                                            "vexilo: the job was stopped; its finished video is "
-                                            "kept:")
+    *env.err << (musicLeftOut
+                     ? QCoreApplication::translate("Reason",
+                                                   "vexilo: the job was stopped before its music "
+                                                   "was added; its video without music is kept:")
+                     : QCoreApplication::translate("Reason",
+                                                   "vexilo: the job was stopped; its finished "
+                                                   "video is kept:"))
                     .toStdString()
              << ' ' << kept << std::endl;
     throw JobStoppedWithVideo(kept);
+}
+
+// Hands the kept video's path to the caller and to the channel, unstopped: a stop may have
+// come before the video was kept.
+void tellKeptVideo(const std::string& kept, StatusChannel& status, std::string* keptVideo)
+{
+    if (keptVideo) {
+        *keptVideo = kept;
+    }
+    if (!kept.empty()) {
+        status.setKeptVideo(kept);
+    }
 }
 
 }  // namespace
@@ -219,28 +237,31 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
     showProgress(status, 70);
 
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "生成视频，耐心等待~"));
-    // The job's video once it is whole: the silent video once judged complete, with music
-    // the merged one once the soundtrack found it complete, or the silent one once it found
-    // that the music could not be added. A stop from then on keeps it.
+    // The job's video once it is whole: the silent video once judged complete, then with music
+    // the merged one once the soundtrack found it complete. A stop from then on keeps it; one
+    // before the soundtrack's outcome is known keeps the silent video without its music.
     std::string whole;
-    auto soundtrack = SoundtrackOutcome::merged;
+    std::optional<SoundtrackOutcome> soundtrack;
     try {
         try {
             encodeVideo(folders.newpicsdir, folders.videopath, frames, request.frameEffects, fps,
                         frameSize, status, env);
         } catch (const JobCancelled&) {
             // A stop in the pauses after the encoder closed the file finds it complete.
-            if (!withMusic && videoFault(folders.videopath, frameCount(frames)).empty()) {
+            if (videoFault(folders.videopath, frameCount(frames)).empty()) {
                 whole = folders.videopath;
             }
             throw;
         }
+        whole = folders.videopath;
         if (withMusic) {
+            // A stop in the soundtrack leaves the silent video as it was.
             soundtrack = addSoundtrack(request.videotime, request.musicpath, request.musicEffects,
                                        folders, status, env);
+            if (soundtrack == SoundtrackOutcome::merged) {
+                whole = folders.finalvideopath;
+            }
         }
-        whole = withMusic && soundtrack == SoundtrackOutcome::merged ? folders.finalvideopath
-                                                                     : folders.videopath;
         // The soundtrack has ended every process it started by the time it returns.
         throwIfStopped(env.stop);
         env.pause(kEndPause);
@@ -248,16 +269,16 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
         if (whole.empty()) {
             throw;
         }
-        stoppedWithVideo(keepJobVideo(whole, folders, env), env);
+        stoppedWithVideo(keepJobVideo(whole, folders, env), withMusic && !soundtrack, env);
     }
     const std::string kept = keepJobVideo(whole, folders, env);
     try {
-        status.setAlertx(soundtrack == SoundtrackOutcome::merged
+        status.setAlertx(soundtrack != SoundtrackOutcome::failed
                              ? QT_TRANSLATE_NOOP("Status", "生成完成~")
                              : QT_TRANSLATE_NOOP("Status", "添加音乐失败~"));
         showProgress(status, 100);
     } catch (const JobCancelled&) {
-        stoppedWithVideo(kept, env);
+        stoppedWithVideo(kept, false, env);
     }
     return kept;
 }
@@ -267,14 +288,10 @@ bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironme
 {
     try {
         const std::string kept = mainexe(request, status, env);
-        if (keptVideo) {
-            *keptVideo = kept;
-        }
+        tellKeptVideo(kept, status, keptVideo);
         return true;
     } catch (const JobStoppedWithVideo& stopped) {
-        if (keptVideo) {
-            *keptVideo = stopped.keptVideo;
-        }
+        tellKeptVideo(stopped.keptVideo, status, keptVideo);
         return false;
     } catch (const JobCancelled&) {
         return false;

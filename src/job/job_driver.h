@@ -24,15 +24,17 @@ struct JobStoppedWithVideo : JobCancelled {
 // folders as they are; a working folder whose template cannot be read or that cannot be
 // locked is left untouched. A stop request throws JobCancelled at the next status write,
 // pause or wait; once the job's video is whole (the silent video judged complete after the
-// encoding, or with music the soundtrack's outcome known: the merged video complete, or the
-// silent one when the music could not be added) it first keeps that video as the job's end
-// would, says so in one line on env.err and throws JobStoppedWithVideo.
+// encoding; with music, the merged video once the soundtrack found it complete) it first keeps
+// that video as the job's end would, says so in one line on env.err and throws
+// JobStoppedWithVideo. A stop while the music is added keeps the silent video, the line saying
+// that its music was left out.
 std::string mainexe(const JobRequest& request, StatusChannel& status, const JobEnvironment& env);
 
 // Runs mainexe and tells why a failure stopped it: one line on env.err that is also the
 // channel's reason. Returns true when the job ran to its end, and then sets *keptVideo, when
 // given, to the kept video's path; sets it too, returning false, for a job stopped once its
-// video was whole (JobStoppedWithVideo). Throws nothing but a JobCancelled of the channel's own,
-// once stop is requested.
+// video was whole (JobStoppedWithVideo). Either way a kept video's path also goes to the
+// channel's setKeptVideo. Throws nothing but a JobCancelled of the channel's own, once stop
+// is requested.
 bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironment& env,
             std::string* keptVideo = nullptr);

@@ -3,8 +3,10 @@
 #include "app/console_job.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <QProcess>
 
@@ -143,6 +145,41 @@ TEST_F(ConsoleJob, AStopOnceTheVideoIsWholePrintsTheKeptPathLastAndEndsWithOne)
     EXPECT_TRUE(fs::equivalent(kept(), work / "newvideo" / "finalcut.mp4"));
 }
 
+// A stop while ffmpeg cuts the music: the silent video is kept, and its path is the last
+// line on standard output.
+TEST_F(ConsoleJob, AStopWhileTheMusicIsCutPrintsThePathOfTheSilentVideoLast)
+{
+    const fs::path started = work / "cut-started";
+    writeBytes(work / "ffmpeg", "#!/bin/sh\ntouch '" + started.string() + "'\nexec sleep 30\n");
+    fs::permissions(work / "ffmpeg", fs::perms::owner_exec, fs::perm_options::add);
+    const std::string song = (work / "song.mp3").string();
+    writeBytes(song, "music");
+    std::stop_source stop;
+    JobEnvironment env = this->env();
+    env.stop = stop.get_token();
+    env.pause = [&](double) { throwIfStopped(env.stop); };
+    std::thread stopper([&] {
+        for (int waited = 0; !fs::exists(started) && waited < 3000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        stop.request_stop();
+    });
+
+    const int exitCode = runConsoleJob({3, pics.string(), song, 1}, env);
+    stopper.join();
+
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(work.out.str().ends_with("开始添加音乐~\n" + kept() + "\n")) << work.out.str();
+    EXPECT_EQ(work.err.str(),
+              "vexilo: the job was stopped before its music was added; its video without music "
+              "is kept: " +
+                  kept() + "\n");
+    EXPECT_TRUE(fs::equivalent(kept(), work / "newvideo" / "finalcut.mp4"));
+    waitForChildProcesses(work / "ffmpeg");
+}
+
+// The video without its music is kept, and its path is the last line on standard output, as
+// for any kept video; the reason goes to standard error.
 TEST_F(ConsoleJob, MusicThatCannotBeAddedEndsWithOneAndSaysTheVideoHasNone)
 {
     std::ofstream(work / "song.mp3") << "no ffmpeg in this working folder to add it";
@@ -150,9 +187,9 @@ TEST_F(ConsoleJob, MusicThatCannotBeAddedEndsWithOneAndSaysTheVideoHasNone)
     const std::string song = (work / "song.mp3").string();
 
     EXPECT_EQ(run(song), 1);
-    EXPECT_EQ(
-        withoutEncodingProgressLines(work.out.str()),
-        "musicpath=" + song + "\n" + printedStatus(fullStatusSequence(true, "添加音乐失败~")));
+    EXPECT_EQ(withoutEncodingProgressLines(work.out.str()),
+              "musicpath=" + song + "\n" +
+                  printedStatus(fullStatusSequence(true, "添加音乐失败~")) + kept() + "\n");
     const std::string err = work.err.str();
     EXPECT_NE(err.find("vexilo: adding the music failed:"), std::string::npos) << err;
     EXPECT_NE(err.find("vexilo: the video was made without its music: " + kept() + "\n"),

@@ -19,6 +19,7 @@
 #include "app/status_text.h"
 #include "console_job_support.h"
 #include "program_process.h"
+#include "support/music_files.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
@@ -268,6 +269,7 @@ TEST_F(ProgramJob, InputsThatCannotBeReadEndWithTwoAndTheReasonBeforeAnythingIsT
     fs::create_directory(work / "newvideo");
     writeBytes(work / "newvideo" / "finalcut.mp4", "the last video");
     writeBytes(work / "notes.txt", "not a folder");
+    fs::copy_file(work / "backpic.png", work / "cover.mp3");
     struct Case {
         std::vector<std::string> arguments;
         std::string reason;
@@ -281,6 +283,8 @@ TEST_F(ProgramJob, InputsThatCannotBeReadEndWithTwoAndTheReasonBeforeAnythingIsT
          "--music " + work.str() + "/snog.mp3: No such file or directory"},
         {{"--pictures", "pics", "--seconds", "2", "--music", "pics"},
          "--music " + work.str() + "/pics: a folder, not a file"},
+        {{"--pictures", "pics", "--seconds", "2", "--music", "cover.mp3"},
+         "--music " + work.str() + "/cover.mp3: it holds no sound"},
         {{"--working-folder", "new", "--pictures", "pcis", "--seconds", "2"},
          "--pictures " + work.str() + "/pcis: No such file or directory"},
     };
@@ -291,9 +295,33 @@ TEST_F(ProgramJob, InputsThatCannotBeReadEndWithTwoAndTheReasonBeforeAnythingIsT
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "vexilo: " + c.reason + "\n");
     }
-    EXPECT_EQ(entryNames(work.path()),
-              (std::vector<std::string>{"backpic.png", "newvideo", "notes.txt", "pics"}));
+    EXPECT_EQ(entryNames(work.path()), (std::vector<std::string>{"backpic.png", "cover.mp3",
+                                                                 "newvideo", "notes.txt", "pics"}));
     EXPECT_EQ(readAll(work / "newvideo" / "finalcut.mp4"), "the last video");
+}
+
+// A text file named as music is refused before anything is touched, in the user's language,
+// as any input that cannot be used.
+TEST_F(ProgramJob, MusicThatIsNoSoundEndsWithTwoInTheUsersLanguage)
+{
+    writeBytes(work / "notes.mp3", "not music, only a few words\n");
+    struct Case {
+        const char* lang;
+        std::string reason;
+    };
+    for (const Case& c : {Case{kEnglish, "FFmpeg cannot read it as sound: "},
+                          Case{kChinese, "FFmpeg 无法把它当作声音读取: "}}) {
+        SCOPED_TRACE(c.lang);
+        const ProgramRun run = runProgram(
+            {"--pictures", "pics", "--seconds", "2", "--music", "notes.mp3"}, c.lang, work.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        const std::string start = "vexilo: --music " + work.str() + "/notes.mp3: " + c.reason;
+        EXPECT_TRUE(run.err.starts_with(start) && run.err.size() > start.size() + 1) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(entryNames(work.path()),
+              (std::vector<std::string>{"backpic.png", "notes.mp3", "pics"}));
 }
 
 // Folder names from other systems need not be valid UTF-8: the program makes and enters the
@@ -359,7 +387,7 @@ protected:
         writeBytes(work / "ffmpeg",
                    "#!/bin/sh\necho $$ > '" + pidfile.string() + "'\nexec sleep 600\n");
         fs::permissions(work / "ffmpeg", fs::perms::owner_exec, fs::perm_options::add);
-        writeBytes(work / "song.mp3", "music");
+        makeMusic(work / "song.mp3", 1);
     }
     ~ProgramStopped() override
     {
@@ -391,12 +419,14 @@ protected:
 
 // SIGTERM (from `timeout`, `kill`, a logout), SIGINT (Ctrl+C) and SIGHUP (a closed terminal)
 // end a job the way closing the window does: the job stops, its ffmpeg is ended, and the
-// program exits at once with 128 + the signal's number.
+// program exits at once with 128 + the signal's number. The silent video, whole by the time
+// the music is cut, is kept, and its path is the last line on standard output.
 TEST_F(ProgramStopped, ASignalEndsTheJobAndItsFfmpegPromptly)
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         fs::remove(pidfile);
+        fs::remove_all(work / "videos");
         ProgramProcess program({"--pictures", "pics", "--seconds", "1", "--music", "song.mp3"},
                                work.path(), localeVariables(kChinese));
         const pid_t standIn = waitForStandIn(program);
@@ -415,7 +445,15 @@ TEST_F(ProgramStopped, ASignalEndsTheJobAndItsFfmpegPromptly)
                                                       : "SIGHUP") +
                                   " 中止\n"))
             << err;
-        EXPECT_TRUE(program.out().ends_with("开始添加音乐~\n")) << program.out();
+        ASSERT_EQ(entryNames(work / "videos").size(), 1u);
+        const fs::path kept = work / "videos" / entryNames(work / "videos")[0];
+        EXPECT_TRUE(program.out().ends_with("开始添加音乐~\n" + kept.string() + "\n"))
+            << program.out();
+        EXPECT_TRUE(fs::equivalent(kept, work / "newvideo" / "finalcut.mp4"));
+        EXPECT_NE(err.find("vexilo: 任务在添加音乐前已中止；没有音乐的视频已保存: " +
+                           kept.string() + "\n"),
+                  std::string::npos)
+            << err;
         EXPECT_FALSE(processRuns(standIn)) << "the stand-in ffmpeg outlived the program";
     }
 }

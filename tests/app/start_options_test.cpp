@@ -12,6 +12,7 @@
 
 #include "app/argument_bytes.h"
 #include "app/remembered_effects.h"
+#include "support/music_files.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
 
@@ -232,7 +233,7 @@ protected:
     JobInputs()
     {
         fs::create_directory(pics);
-        writeBytes(song, "music");
+        makeMusic(song, 1);
     }
     std::string faultOf(const fs::path& pictures, const fs::path& music = {}) const
     {
@@ -265,6 +266,20 @@ TEST_F(JobInputs, MusicThatIsMissingOrNoFileIsNamedWithTheReason)
               "--music " + (work / "snog.mp3").string() + ": No such file or directory");
     EXPECT_EQ(faultOf(pics, pics), "--music " + pics.string() + ": a folder, not a file");
     EXPECT_EQ(faultOf(pics, "/dev/null"), "--music /dev/null: not a regular file");
+}
+
+// A file whose start decodes as no sound is named with the reason, whatever its name says.
+TEST_F(JobInputs, MusicThatHoldsNoSoundIsNamedWithTheReason)
+{
+    writeBytes(work / "notes.mp3", "not music, only a few words\n");
+    const std::string notes = faultOf(pics, work / "notes.mp3");
+    const std::string unreadable =
+        "--music " + (work / "notes.mp3").string() + ": FFmpeg cannot read it as sound: ";
+    EXPECT_TRUE(notes.starts_with(unreadable) && notes.size() > unreadable.size()) << notes;
+    writeSolidPicture(work / "cover.png", 8, 8, {0, 0, 255});
+    fs::rename(work / "cover.png", work / "cover.mp3");
+    EXPECT_EQ(faultOf(pics, work / "cover.mp3"),
+              "--music " + (work / "cover.mp3").string() + ": it holds no sound");
 }
 
 TEST_F(JobInputs, UnreadableInputsAreNamed)

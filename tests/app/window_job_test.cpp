@@ -36,6 +36,7 @@
 #include "base/cancellation.h"
 #include "gui_wait.h"
 #include "job/job_driver.h"
+#include "support/music_files.h"
 #include "support/temp_work_folder.h"
 #include "support/test_files.h"
 #include "support/unprivileged.h"
@@ -237,15 +238,18 @@ TEST(StartClick, AnUnreadableDurationOrOneBelowASecondStartsNothingAndAsksForThe
     EXPECT_EQ(log.requests().front().videotime, 1);
 }
 
-// Music that is no regular file could hold the job's reading of it for ever: the click starts
-// nothing, the status asks for a music file and its tooltip says what is wrong. A missing
-// file is the job's to tell, and a regular one starts the job.
-TEST(StartClick, MusicThatIsNoRegularFileStartsNothingAndSaysWhy)
+// Music that is no regular file could hold the job's reading of it for ever, and a file whose
+// start decodes as no sound would fail only once the video is made: the click starts nothing,
+// the status asks for a music file and its tooltip says what is wrong. A missing file is the
+// job's to tell, and music starts the job.
+TEST(StartClick, MusicThatIsNoRegularFileOrHoldsNoSoundStartsNothingAndSaysWhy)
 {
     TempWorkFolder work;
     const fs::path fifo = work / "song.mp3";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(work / "album.mp3");
+    writeSolidPicture(work / "cover.png", 8, 8, {0, 0, 255});
+    fs::rename(work / "cover.png", work / "cover.mp3");
     JobLog log;
     MainWindow window(
         [&](const JobRequest& request, StatusChannel&, std::stop_token) { log.add(request); });
@@ -257,7 +261,8 @@ TEST(StartClick, MusicThatIsNoRegularFileStartsNothingAndSaysWhy)
         const char* fault;
     };
     for (const Case& c : {Case{fifo, "not a regular file"}, Case{"/dev/null", "not a regular file"},
-                          Case{work / "album.mp3", "a folder, not a file"}}) {
+                          Case{work / "album.mp3", "a folder, not a file"},
+                          Case{work / "cover.mp3", "it holds no sound"}}) {
         SCOPED_TRACE(c.music);
         lalert->setText(QStringLiteral("请按步骤开始~"));
         driver.chooseMusic(QString::fromStdString(c.music.string()));
@@ -272,7 +277,7 @@ TEST(StartClick, MusicThatIsNoRegularFileStartsNothingAndSaysWhy)
     processEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(log.requests().empty());
 
-    std::ofstream(work / "regular.mp3") << "music";
+    makeMusic(work / "regular.mp3", 1);
     for (const fs::path& music : {work / "missing.mp3", work / "regular.mp3"}) {
         SCOPED_TRACE(music);
         driver.chooseMusic(QString::fromStdString(music.string()));
@@ -524,6 +529,51 @@ TEST(RealJob, AFolderThatIsNoWorkingFolderStopsAtSettingUpAndKeepsTheUsersVideos
             EXPECT_EQ(readAll(work / folder / "holiday.mp4"), "the user's own video") << folder;
         }
     }
+}
+
+// The window learns where each job kept its video: the one made, and the silent one of a job
+// whose window was closed while ffmpeg cut its music.
+TEST(RealJob, TheWindowHasThePathOfTheVideoKeptAlsoWhenClosedWhileTheMusicIsCut)
+{
+    TempWorkFolder work;
+    writeSolidPicture(work / "backpic.png", 36, 64, {0, 0, 0});
+    fs::create_directories(work / "pics");
+    writeSolidPicture(work / "pics" / "a.png", 8, 8, {0, 0, 255});
+    const fs::path started = work / "cut-started";
+    writeBytes(work / "ffmpeg", "#!/bin/sh\ntouch '" + started.string() + "'\nexec sleep 30\n");
+    fs::permissions(work / "ffmpeg", fs::perms::owner_exec, fs::perm_options::add);
+    writeBytes(work / "song.mp3", "music");
+    MainWindow window([&](const JobRequest& request, StatusChannel& status, std::stop_token stop) {
+        JobEnvironment env = work.env();
+        env.stop = stop;
+        env.pause = [stop](double) { throwIfStopped(stop); };
+        runJob(request, status, env);
+    });
+    window.show();
+    const auto keptVideos = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work / "videos")) {
+            names.push_back(entry.path().string());
+        }
+        return names;
+    };
+
+    window.starting({2, (work / "pics").string(), "", 1});
+    ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
+    ASSERT_EQ(keptVideos().size(), 1u) << work.err.str();
+    EXPECT_EQ(window.keptVideo().toStdString(), keptVideos()[0]);
+
+    window.starting({2, (work / "pics").string(), (work / "song.mp3").string(), 1});
+    EXPECT_EQ(window.keptVideo(), QString());
+    ASSERT_TRUE(processEventsUntil([&] { return fs::exists(started); }));
+    window.close();
+    ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
+
+    const std::string silent = window.keptVideo().toStdString();
+    EXPECT_EQ(fs::path(silent).parent_path(), work / "videos");
+    EXPECT_EQ(keptVideos().size(), 2u);
+    EXPECT_TRUE(fs::exists(silent) && fs::equivalent(silent, work / "newvideo" / "finalcut.mp4"))
+        << work.err.str();
 }
 
 TEST(StatusWrites, AreShownOnTheWindowThreadInOrderBeforeTheWriterGoesOn)

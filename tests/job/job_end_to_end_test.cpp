@@ -70,6 +70,27 @@ protected:
         return env;
     }
 
+    // A job stopped once its video was whole: newvideo's video of that name is kept in videos
+    // as kept, runJob, the channel and one line on standard error say so, and the scratch
+    // folders and the cut music are gone. withoutMusic: the line says the music was left out.
+    void expectStoppedWithVideoKept(const std::string& kept, const char* video, bool withoutMusic)
+    {
+        ASSERT_EQ(fs::path(kept).parent_path(), work / "videos");
+        EXPECT_TRUE(fs::equivalent(kept, work / "newvideo" / video));
+        EXPECT_EQ(readVideo(kept).frames, 75);
+        EXPECT_EQ(status.keptVideos, std::vector<std::string>{kept});
+        const std::string err = work.err.str();
+        EXPECT_TRUE(err.ends_with(
+            (withoutMusic ? "vexilo: the job was stopped before its music was added; its video "
+                            "without music is kept: "
+                          : "vexilo: the job was stopped; its finished video is kept: ") +
+            kept + "\n"))
+            << err;
+        EXPECT_FALSE(fs::exists(work / "midpics"));
+        EXPECT_FALSE(fs::exists(work / "newpics"));
+        EXPECT_FALSE(fs::exists(work / "newvideo" / "output.mp3"));
+    }
+
     TempWorkFolder work;
     fs::path pics = work / "pics";
     RecordingStatus status;
@@ -345,7 +366,8 @@ struct StopCase {
     std::string mergeBody;
     double seconds;
     int nth;
-    const char* kept;  // the file of newvideo kept in videos; "" for none
+    const char* kept;   // the file of newvideo kept in videos
+    bool withoutMusic;  // the silent video of a job whose music the stop left out
 };
 
 const std::string kLingeringMerge = "{ " + kFfmpeg +
@@ -357,23 +379,26 @@ const std::string kLingeringMerge = "{ " + kFfmpeg +
 
 // Once the job's video is whole (the silent one judged complete, with music the merged one
 // judged, or the silent one once the music is known to have failed), a stop in any pause
-// left keeps it in videos and says so; before that it keeps nothing, as a stop in the cut
-// always did. Pauses: encoding 1.0 and 2.5; with music the cut's 1.0 and 2.5, the merge's
-// 4.0 and the 2.5 after it; the end's 2.5.
+// left keeps it in videos and says so; a stop before the music's outcome is known keeps the
+// silent video and says that its music was left out. Pauses: encoding 1.0 and 2.5; with
+// music the cut's 1.0 and 2.5, the merge's 4.0 and the 2.5 after it; the end's 2.5.
 TEST_F(Job, AStopOnceTheVideoIsWholeKeepsItInVideos)
 {
     const std::string failingMerge = "head -c 600 \"$2\" > \"$last\"; exit 1";
     const StopCase cases[] = {
-        {"after the encoder closed the file", false, "", 1.0, 1, "finalcut.mp4"},
-        {"while the silent video settles", false, "", 2.5, 1, "finalcut.mp4"},
-        {"in the end pause", false, "", 2.5, 2, "finalcut.mp4"},
-        {"with music, before the music is added", true, kMergeWithSound, 2.5, 1, ""},
-        {"with music, in the cut's pause", true, kMergeWithSound, 1.0, 2, ""},
-        {"in the merge's wait once it has exited", true, kMergeWithSound, 4.0, 1, "final.mp4"},
-        {"in the pause after the merge", true, kMergeWithSound, 2.5, 3, "final.mp4"},
-        {"with music, in the end pause", true, kMergeWithSound, 2.5, 4, "final.mp4"},
-        {"after the merge, which still runs", true, kLingeringMerge, 2.5, 3, "final.mp4"},
-        {"once the music failed", true, failingMerge, 2.5, 4, "finalcut.mp4"},
+        {"after the encoder closed the file", false, "", 1.0, 1, "finalcut.mp4", false},
+        {"while the silent video settles", false, "", 2.5, 1, "finalcut.mp4", false},
+        {"in the end pause", false, "", 2.5, 2, "finalcut.mp4", false},
+        {"with music, while the silent video settles", true, kMergeWithSound, 2.5, 1,
+         "finalcut.mp4", true},
+        {"with music, in the cut's pause", true, kMergeWithSound, 1.0, 2, "finalcut.mp4", true},
+        {"with music, while the cut settles", true, kMergeWithSound, 2.5, 2, "finalcut.mp4", true},
+        {"in the merge's wait once it has exited", true, kMergeWithSound, 4.0, 1, "final.mp4",
+         false},
+        {"in the pause after the merge", true, kMergeWithSound, 2.5, 3, "final.mp4", false},
+        {"with music, in the end pause", true, kMergeWithSound, 2.5, 4, "final.mp4", false},
+        {"after the merge, which still runs", true, kLingeringMerge, 2.5, 3, "final.mp4", false},
+        {"once the music failed", true, failingMerge, 2.5, 4, "finalcut.mp4", false},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,6 +407,7 @@ TEST_F(Job, AStopOnceTheVideoIsWholeKeepsItInVideos)
         }
         fs::remove(work / "ffmpeg");
         work.err.str("");
+        status.keptVideos.clear();
         if (fs::is_empty(pics)) {
             addPictures();
             std::ofstream(work / "song.mp3") << "music";
@@ -413,27 +439,70 @@ TEST_F(Job, AStopOnceTheVideoIsWholeKeepsItInVideos)
                             status, env, &kept));
 
         ASSERT_EQ(seen, c.nth) << "the job ended before the pause";
-        const std::string err = work.err.str();
-        if (std::string(c.kept).empty()) {
-            EXPECT_EQ(kept, "");
-            EXPECT_FALSE(fs::exists(work / "videos"));
-            EXPECT_EQ(err, "");
-            EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"finalcut.mp4"});
-            continue;
-        }
-        EXPECT_EQ(fs::path(kept).parent_path(), work / "videos");
-        if (kept.empty()) {
-            continue;
-        }
-        EXPECT_TRUE(fs::equivalent(kept, work / "newvideo" / c.kept));
-        EXPECT_EQ(readVideo(kept).frames, 75);
-        EXPECT_TRUE(err.ends_with(
-            "vexilo: the job was stopped; its finished video is kept: " + kept + "\n"))
-            << err;
-        EXPECT_FALSE(fs::exists(work / "midpics"));
-        EXPECT_FALSE(fs::exists(work / "newpics"));
-        EXPECT_FALSE(fs::exists(work / "newvideo" / "output.mp3"));
+        expectStoppedWithVideoKept(kept, c.kept, c.withoutMusic);
         waitForChildProcesses();  // an ended merge included
+    }
+}
+
+// A stop while ffmpeg cuts the music or merges it, the silent video whole: ffmpeg is ended,
+// what it wrote removed, and the silent video kept in videos, the job saying that its music
+// was left out.
+TEST_F(Job, AStopWhileFfmpegAddsTheMusicKeepsTheSilentVideo)
+{
+    addPictures();
+    std::ofstream(work / "song.mp3") << "music";
+    const fs::path started = work / "ffmpeg-started";
+    const std::string hang = "touch '" + started.string() + "'; exec sleep 30";
+    struct Case {
+        const char* name;
+        std::string cutBody;
+        std::string mergeBody;
+    };
+    const Case cases[] = {
+        {"while the cut runs", hang, kMergeWithSound},
+        {"while the merge runs", "printf cut > \"$last\"",
+         "touch '" + started.string() + "'; printf part > \"$last\"; exec sleep 30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"newvideo", "videos"}) {
+            fs::remove_all(work / folder);
+        }
+        fs::remove(started);
+        fs::remove(work / "ffmpeg");
+        work.err.str("");
+        status.keptVideos.clear();
+        writeStandInFfmpeg(c.mergeBody, c.cutBody);
+        std::stop_source stop;
+        JobEnvironment env = work.env();
+        env.stop = stop.get_token();
+        // Pauses are recorded; once ffmpeg has started, one lasts until the stop, as the
+        // product's pause would.
+        env.pause = [&, record = env.pause](double seconds) {
+            record(seconds);
+            for (int waited = 0; fs::exists(started) && !stop.stop_requested() && waited < 3000;
+                 ++waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            throwIfStopped(env.stop);
+        };
+        std::thread stopper([&] {
+            for (int waited = 0; !fs::exists(started) && waited < 3000; ++waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            stop.request_stop();
+        });
+        std::string kept;
+
+        const bool made =
+            runJob({3, pics.string(), (work / "song.mp3").string(), 1}, status, env, &kept);
+        stopper.join();
+
+        EXPECT_FALSE(made);
+        ASSERT_TRUE(fs::exists(started)) << "ffmpeg never ran";
+        expectStoppedWithVideoKept(kept, "finalcut.mp4", true);
+        EXPECT_FALSE(fs::exists(work / "newvideo" / "final.mp4"));
+        waitForChildProcesses(work / "ffmpeg");
     }
 }
 

@@ -14,8 +14,6 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <QProcess>
-#include <QStringList>
 
 #include "base/child_process.h"
 #include "support/test_files.h"
@@ -75,32 +73,6 @@ void expectTheSilentVideoKept(const SoundtrackStage& stage, const std::string& s
 void linkRealFfmpeg(const TempWorkFolder& work)
 {
     fs::create_symlink(kSystemFfmpeg, work / "ffmpeg");
-}
-
-std::string runTool(const std::string& program, const std::vector<std::string>& arguments)
-{
-    QStringList args;
-    for (const auto& argument : arguments) {
-        args << QString::fromStdString(argument);
-    }
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(QString::fromStdString(program), args);
-    if (!process.waitForFinished(60000)) {
-        throw std::runtime_error("cannot run " + program);
-    }
-    return process.readAllStandardOutput().toStdString();
-}
-
-void makeMusic(const fs::path& file, int seconds)
-{
-    runTool(kSystemFfmpeg,
-            {"-v", "error", "-f", "lavfi", "-i",
-             "sine=frequency=440:duration=" + std::to_string(seconds), file.string()});
-    if (!fs::exists(file)) {
-        throw std::runtime_error("cannot make the music " + file.string());
-    }
 }
 
 void makeSilentVideo(const fs::path& file, int seconds)

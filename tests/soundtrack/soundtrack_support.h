@@ -13,6 +13,7 @@
 #include "base/work_folders.h"
 #include "soundtrack/soundtrack.h"
 #include "support/child_processes.h"
+#include "support/music_files.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
 
@@ -52,17 +53,10 @@ void expectTheSilentVideoKept(const SoundtrackStage& stage, const std::string& s
 
 // --- The real FFmpeg -------------------------------------------------------------------
 
-inline const std::string kSystemFfmpeg = "/usr/bin/ffmpeg";
 inline const std::string kSystemFfprobe = "/usr/bin/ffprobe";
 
 // Links the system's ffmpeg into the working folder under the name the stage runs.
 void linkRealFfmpeg(const TempWorkFolder& work);
-
-// Runs a program by path with an argument list and returns what it wrote to standard output.
-std::string runTool(const std::string& program, const std::vector<std::string>& arguments);
-
-// A sine tone of the given length, in the format the file name's extension names.
-void makeMusic(const std::filesystem::path& file, int seconds);
 
 // A silent video as the job writes it: H.264 at 25 frames per second, small frames.
 void makeSilentVideo(const std::filesystem::path& file, int seconds);

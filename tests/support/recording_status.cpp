@@ -31,6 +31,11 @@ void RecordingStatus::setNote(const std::string& text)
     notes.push_back(text);
 }
 
+void RecordingStatus::setKeptVideo(const std::string& path)
+{
+    keptVideos.push_back(path);
+}
+
 std::vector<std::string> fullStatusSequence(bool withMusic, const std::string& musicOutcome)
 {
     std::vector<std::string> rows = {
