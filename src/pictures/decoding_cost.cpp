@@ -76,11 +76,20 @@ std::size_t fittingPeakBytes(const PictureHeader& header, std::size_t fileBytes,
         peak = std::max(peak, decoded + eightBit);
     }
     const QImageIOHandler::Transformations tag = header.orientation;
-    const std::size_t turns =
-        (tag & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip) ? 1
-                                                                                             : 0) +
-        (tag & QImageIOHandler::TransformationRotate90 ? 1 : 0);
-    peak = std::max(peak, eightBit * (1 + turns));
+    const bool quarterTurn = tag & QImageIOHandler::TransformationRotate90;
+    if (decoderTurnsUpright(header)) {
+        // OpenCV transposes the decoded samples into a copy while the file is still held.
+        if (quarterTurn) {
+            peak = std::max(peak, fileBytes + 2 * decoded);
+        }
+    } else {
+        const std::size_t turns =
+            (tag & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip)
+                 ? 1
+                 : 0) +
+            (quarterTurn ? 1 : 0);
+        peak = std::max(peak, eightBit * (1 + turns));
+    }
     const std::size_t colour = pixels * std::max<std::size_t>(layout.channels, 3);
     if (layout.channels < 3) {
         peak = std::max(peak, eightBit + colour);

@@ -11,6 +11,7 @@
 #include <stop_token>
 
 #include <QByteArray>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -694,6 +695,43 @@ TEST(Fitting, EveryOrientationTagIsTurnedUpright)
                                cv::Vec3d(expected[0], expected[1], expected[2]), cv::NORM_INF),
                       8)
                 << "quadrant " << q;
+        }
+    }
+}
+
+// Where Qt's TIFF plugin is installed, Qt's reader reads a TIFF's orientation tag too, while
+// OpenCV turns a TIFF upright itself: every tag is applied once, at 8 and at 16 bits, and the
+// header names the tag's turn as Qt names a JPEG's, of the picture as stored.
+TEST(Fitting, AnOrientedTiffIsTurnedUprightOnceWhereQtReadsTiffsToo)
+{
+    if (!QImageReader::supportedImageFormats().contains("tiff")) {
+        GTEST_SKIP() << "Qt's TIFF plugin (qt6-image-formats-plugins) is not installed, so the "
+                        "case it makes cannot arise here";
+    }
+    const cv::Scalar quadrants[] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};
+    cv::Mat upright(32, 48, CV_8UC3);
+    for (int q = 0; q < 4; ++q) {
+        upright(cv::Rect(q % 2 * 24, q / 2 * 16, 24, 16)).setTo(quadrants[q]);
+    }
+    cv::Mat deepUpright;
+    upright.convertTo(deepUpright, CV_16U, 257);
+    const int W = 108;
+    const int H = 192;
+    for (const cv::Mat& picture : {upright, deepUpright}) {
+        for (int tag = 1; tag <= 8; ++tag) {
+            SCOPED_TRACE(
+                (picture.depth() == CV_8U ? "8 bits, orientation " : "16 bits, orientation ") +
+                std::to_string(tag));
+            TempWorkFolder work;
+            writeTaggedTiff(work / "tagged.tif", storedFor(picture, tag), tag);
+            writePicture(work / "upright.png", picture);
+
+            const PictureHeader header = readPictureFile((work / "tagged.tif").string()).header;
+            EXPECT_EQ(header.size, tag >= 5 ? QSize(32, 48) : QSize(48, 32));
+            EXPECT_EQ(header.orientation,
+                      readPictureHeader(jpegWithOrientation(upright, tag)).orientation);
+            EXPECT_TRUE(samePixels(fitted(FitSide::width, work / "tagged.tif", W, H),
+                                   fitted(FitSide::width, work / "upright.png", W, H)));
         }
     }
 }
