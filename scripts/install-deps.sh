@@ -14,6 +14,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libpng-dev  # the fitted pictures are written with libpng itself
   googletest libgtest-dev
+  qt6-image-formats-plugins  # the tests read TIFFs where Qt's TIFF reader is installed too
   fonts-wqy-microhei
   xvfb xauth
   qt6-tools-dev qt6-l10n-tools

@@ -47,6 +47,19 @@ DecodedLayout decodedLayout(QImage::Format format)
     }
 }
 
+// The resident memory libheif's decoding adds, in bytes, for a picture of the layout it returns
+// (pictures/heif_picture.h), as measured (VmHWM) on HEIC photographs of 12 and 48 megapixels,
+// single-coded and grids: the interleaved colour it returns and the full-resolution planes it
+// converts it from, channels x sample bytes a pixel each, beside what the decoding before leaves
+// resident (the decoder's 4:2:0 picture with its per-block state and libheif's copy of it, freed
+// but kept by the allocator): 1.5 bytes a pixel at 8 bits, 9 at more. A 48-megapixel 8-bit photo
+// thus takes 7.5 bytes a pixel, some 350 MB; the returned colour beside its 8-bit copy takes less.
+std::size_t heifDecodingBytes(std::size_t pixels, const DecodedLayout& layout)
+{
+    const std::size_t leftByDecoding = layout.bytesPerSample == 1 ? 3 : 18;  // half-bytes
+    return pixels * 2 * layout.channels * layout.bytesPerSample + pixels * leftByDecoding / 2;
+}
+
 std::size_t reducedSide(int side, int reduction)
 {
     return (static_cast<std::size_t>(side) + reduction - 1) / reduction;  // as libjpeg rounds
@@ -67,20 +80,27 @@ std::size_t fittingPeakBytes(const PictureHeader& header, std::size_t fileBytes,
     // The file's bytes are dropped once decoded; each later step holds its input and result.
     std::size_t peak = fileBytes + header.jpegCoefficientBytes + decoded;
     if (header.format == "heif") {
-        // libheif holds the coded file, the decoded planes (three full ones at most) and their
-        // interleaved colour at once, then the colour and its copy turned by the file's own
-        // transformations; the interleaved colour stays beside its 8-bit copy.
-        const std::size_t planes = pixels * 3 * layout.bytesPerSample;
-        peak = std::max({fileBytes + planes + decoded, 2 * decoded, decoded + eightBit});
+        // The coded file is held until the decoding ends; the interleaved colour libheif
+        // returns stays beside its 8-bit copy.
+        peak = std::max(fileBytes + heifDecodingBytes(pixels, layout), decoded + eightBit);
     } else if (layout.bytesPerSample > 1) {
         peak = std::max(peak, decoded + eightBit);
     }
     const QImageIOHandler::Transformations tag = header.orientation;
-    const std::size_t turns =
-        (tag & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip) ? 1
-                                                                                             : 0) +
-        (tag & QImageIOHandler::TransformationRotate90 ? 1 : 0);
-    peak = std::max(peak, eightBit * (1 + turns));
+    const bool quarterTurn = tag & QImageIOHandler::TransformationRotate90;
+    if (decoderTurnsUpright(header)) {
+        // OpenCV transposes the decoded samples into a copy while the file is still held.
+        if (quarterTurn) {
+            peak = std::max(peak, fileBytes + 2 * decoded);
+        }
+    } else {
+        const std::size_t turns =
+            (tag & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip)
+                 ? 1
+                 : 0) +
+            (quarterTurn ? 1 : 0);
+        peak = std::max(peak, eightBit * (1 + turns));
+    }
     const std::size_t colour = pixels * std::max<std::size_t>(layout.channels, 3);
     if (layout.channels < 3) {
         peak = std::max(peak, eightBit + colour);

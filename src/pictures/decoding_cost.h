@@ -21,10 +21,12 @@ inline constexpr std::size_t kCodecWorkingBytes = std::size_t{4} << 20;
 // at 1/reduction of its size (1, or 2, 4 or 8 for a JPEG, as OpenCV's reduced reads give
 // it), estimated from its header and its file's size: the file read whole and the decoded
 // picture (with a JPEG's whole-picture coefficients), then whichever is largest of the
-// conversion to 8-bit samples, the turns of the orientation tag, the copy into three colour
-// channels, and the 8-bit colour picture beside the frame-sized backdrop, blur and canvas;
-// with kCodecWorkingBytes. A HEIF picture's decoding counts libheif's own planes and copies
-// instead (pictures/heif_picture.h).
+// conversion to 8-bit samples, the turns of the orientation tag (for a TIFF, OpenCV's own quarter
+// turn of the decoded samples beside the file), the copy into three colour channels, and the
+// 8-bit colour picture beside the frame-sized backdrop, blur and canvas;
+// with kCodecWorkingBytes. A HEIF picture's decoding counts what libheif's decoding leaves
+// resident instead (pictures/heif_picture.h): 7.5 bytes a pixel for 8-bit colour, 21 for more
+// bits, 9.5 and 25 with alpha.
 // Meaningless for a header without a size.
 std::size_t fittingPeakBytes(const PictureHeader& header, std::size_t fileBytes, int reduction,
                              FrameSize frame);

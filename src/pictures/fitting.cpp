@@ -2,10 +2,7 @@
 
 #include "pictures/fitting.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -74,20 +71,6 @@ std::string pictureStem(const std::string& imagename)
         name.erase(dot);
     }
     return name;
-}
-
-ForegroundBox foregroundBox(FitSide side, int W, int H, int pw, int ph)
-{
-    const bool toWidth = side == FitSide::width;
-    const int across = toWidth ? H : W;  // the frame side the foreground may fall short of
-    const std::int64_t product = toWidth ? std::int64_t{W} * ph : std::int64_t{H} * pw;
-    const double computed = std::trunc(static_cast<double>(product) / (toWidth ? pw : ph));
-    const int computedSide = computed >= across ? across : std::max(1, static_cast<int>(computed));
-    const int offset = static_cast<int>((across - computedSide) / 2.0);
-    if (toWidth) {
-        return {0, offset, W, computedSide};
-    }
-    return {offset, 0, computedSide, H};
 }
 
 FrameSize frameSizeFor(int colorx, int orWidth, int orHeight)

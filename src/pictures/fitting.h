@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/frame_size.h"
+#include "pictures/foreground_box.h"
 #include "pictures/memory_budget.h"
 
 // The stem of a picture's file name: its last path component without the last suffix,
@@ -14,32 +15,13 @@
 // ("a.b.jpg" -> "a.b", "noext" -> "noext", ".jpg" -> ".jpg", "x." -> "x.").
 std::string pictureStem(const std::string& imagename);
 
-// Which side of the frame the scaled picture spans: the width in portrait, the height in
-// landscape.
-enum class FitSide { width, height };
-
-// Where the scaled picture lands on a W x H frame, in pixels.
-struct ForegroundBox {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const ForegroundBox&) const = default;
-};
-
-// The foreground of a pw x ph picture: the fixed side equals the frame's; the other is
-// trunc(frame side * picture side / other picture side), the product taken exactly and
-// divided in double precision, at least 1, capped at the frame's side and centred (the odd
-// pixel of the free space goes below or to the right).
-ForegroundBox foregroundBox(FitSide side, int W, int H, int pw, int ph);
-
 // The frame size of an orientation (colorx 1 portrait, 0 landscape) for a template of
 // orWidth x orHeight: portrait keeps it, landscape turns it on its side.
 FrameSize frameSizeFor(int colorx, int orWidth, int orHeight);
 
 // Reads the picture upright (pictures/picture_decoding.h) and fits it to a W x H frame: scaled
-// so that the given side spans the frame (foregroundBox), over a blurred copy of itself
-// stretched to the whole frame, alpha dropped, colours as stored. Returns the fitted picture
+// into the box foregroundBox gives for the side, over a blurred copy of itself stretched to the
+// whole frame, alpha dropped, colours as stored. Returns the fitted picture
 // as PNG bytes (8-bit, 3 channels). Throws std::runtime_error naming the picture. Safe to
 // call on several threads at once.
 //

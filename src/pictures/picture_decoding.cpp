@@ -184,14 +184,16 @@ cv::Mat decodeUprightPicture(const PictureFile& file, int reduction, bool* cutSh
     if (picture.empty()) {
         throw pictureError(imagename, kNoPicture);
     }
-    // OpenCV reads the orientation tag too, but applies it only when it converts the
+    // OpenCV reads a JPEG's orientation tag too, but applies it only when it converts the
     // picture to 8-bit colour itself, which would drop the alpha and round 16-bit samples
-    // differently; Qt reads it from the header alone.
+    // differently; Qt reads it from the header alone. A TIFF it turns itself.
     //
     // Each step works pixel by pixel or moves whole pixels, so their order changes no value;
     // this one keeps the pictures the steps work on smallest.
     picture = withEightBitSamples(picture, imagename);
-    picture = turnedUpright(picture, file.header.orientation);
+    if (!decoderTurnsUpright(file.header)) {
+        picture = turnedUpright(picture, file.header.orientation);
+    }
     return withColourChannels(picture, imagename);
 }
 

@@ -119,6 +119,30 @@ bool startsWith(const std::vector<unsigned char>& bytes, std::string_view signat
                       [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
 }
 
+// The transformation of a TIFF orientation tag, whose values are those of EXIF's, as Qt names
+// them for a JPEG.
+QImageIOHandler::Transformations tiffTransformation(std::uint16_t orientation)
+{
+    switch (orientation) {
+        case ORIENTATION_TOPRIGHT:
+            return QImageIOHandler::TransformationMirror;
+        case ORIENTATION_BOTRIGHT:
+            return QImageIOHandler::TransformationRotate180;
+        case ORIENTATION_BOTLEFT:
+            return QImageIOHandler::TransformationFlip;
+        case ORIENTATION_LEFTTOP:
+            return QImageIOHandler::TransformationFlipAndRotate90;
+        case ORIENTATION_RIGHTTOP:
+            return QImageIOHandler::TransformationRotate90;
+        case ORIENTATION_RIGHTBOT:
+            return QImageIOHandler::TransformationMirrorAndRotate90;
+        case ORIENTATION_LEFTBOT:
+            return QImageIOHandler::TransformationRotate270;
+        default:
+            return QImageIOHandler::TransformationNone;
+    }
+}
+
 // What OpenCV decodes a TIFF to, from its first directory, read by libtiff from the file
 // (the directory may lie anywhere in it): grey with or without alpha stays one channel.
 PictureHeader readTiffHeader(const std::string& path)
@@ -173,11 +197,13 @@ PictureHeader readTiffHeader(const std::string& path)
     std::uint16_t samples = 1;
     std::uint16_t bits = 1;
     std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation);
     TIFFClose(tiff);
     const bool grey = samples <= 2;
     const bool alpha = samples >= 4;
@@ -195,7 +221,7 @@ PictureHeader readTiffHeader(const std::string& path)
         return {};
     }
     return {QSize(static_cast<int>(width), static_cast<int>(height)),
-            QImageIOHandler::TransformationNone, "tiff", format, 0};
+            tiffTransformation(orientation), "tiff", format, 0};
 }
 
 PictureHeader readWebpHeader(const std::vector<unsigned char>& start)
@@ -239,10 +265,9 @@ PictureHeader readPictureHeader(const std::string& path, const std::vector<unsig
     if (contentOf(start.data(), start.size()) == FileContent::heifPicture) {
         return readHeifHeader(path);
     }
-    PictureHeader header = readPictureHeader(start);
-    if (header.size.isValid()) {
-        return header;
-    }
+    // TIFF and WebP through the libraries OpenCV decodes them with, before Qt's reader: Qt
+    // reads them only where its image format plugins are installed, and its plugins tell less
+    // (no pixel format for a WebP).
     if (startsWith(start, "II*\0"sv) || startsWith(start, "MM\0*"sv) ||
         startsWith(start, "II+\0"sv) || startsWith(start, "MM\0+"sv)) {
         return readTiffHeader(path);
@@ -250,7 +275,12 @@ PictureHeader readPictureHeader(const std::string& path, const std::vector<unsig
     if (startsWith(start, "RIFF") && startsWith(start, "WEBP", 8)) {
         return readWebpHeader(start);
     }
-    return header;
+    return readPictureHeader(start);
+}
+
+bool decoderTurnsUpright(const PictureHeader& header)
+{
+    return header.format == "tiff";
 }
 
 PictureHeader readPictureHeader(const std::vector<unsigned char>& bytes)

@@ -36,12 +36,17 @@ PictureHeader readPictureHeader(const std::vector<unsigned char>& bytes);
 inline constexpr std::size_t kHeaderBytes = std::size_t{4} << 20;
 
 // Reads the header of the picture file at path whose first bytes (kHeaderBytes at most) are
-// start, without decoding it: as the above for the formats Qt's image reader knows; a HEIF
-// file's (HEIC, AVIF) through libheif (pictures/heif_picture.h); a TIFF's first directory
-// through libtiff, wherever it lies in the file; a WebP's through libwebp. Throws
-// std::runtime_error for a HEIF file libheif cannot read; an invalid size for any other
-// unreadable file.
+// start, without decoding it: a HEIF file's (HEIC, AVIF) through libheif
+// (pictures/heif_picture.h); a TIFF's first directory through libtiff, wherever it lies in the
+// file, with its orientation tag; a WebP's through libwebp; any other as the above. So a header
+// is the same whichever of Qt's image format plugins a machine has. Throws std::runtime_error
+// for a HEIF file libheif cannot read; an invalid size for any other unreadable file.
 PictureHeader readPictureHeader(const std::string& path, const std::vector<unsigned char>& start);
+
+// Whether OpenCV's decoding as stored already turns the picture upright by its orientation tag:
+// a TIFF's, in all eight orientations and at every sample depth, flipping in place and
+// transposing into a copy of the decoded samples.
+bool decoderTurnsUpright(const PictureHeader& header);
 
 // Whether the JPEG whose file content is bytes was cut short: it has a first scan and no
 // end-of-picture marker after it, so its decoding fills the lower part with what libjpeg

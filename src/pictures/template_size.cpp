@@ -17,7 +17,11 @@ std::optional<FrameSize> storedSize(const std::string& backpic)
 {
     std::vector<unsigned char> bytes;
     if (readWholeFile(backpic, bytes) && !bytes.empty()) {
-        const QSize size = readPictureHeader(bytes).size;
+        QSize size;
+        try {
+            size = readPictureHeader(backpic, bytes).size;
+        } catch (const std::runtime_error&) {  // a HEIF file libheif cannot read
+        }
         if (size.width() > 0 && size.height() > 0) {
             return FrameSize{size.width(), size.height()};
         }

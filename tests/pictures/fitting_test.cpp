@@ -11,6 +11,7 @@
 #include <stop_token>
 
 #include <QByteArray>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -162,7 +163,7 @@ TEST(FrameSize, PortraitKeepsTheTemplateAndLandscapeTurnsIt)
     EXPECT_EQ(frameSizeFor(0, 1080, 1920), (FrameSize{1920, 1080}));
 }
 
-TEST(ForegroundBox, OnFullSizeFramesTheComputedSideIsTruncatedCappedAndCentred)
+TEST(ForegroundBox, OnFullSizeFramesTheComputedSideIsTruncatedAndCentred)
 {
     struct Case {
         FitSide side;
@@ -174,8 +175,6 @@ TEST(ForegroundBox, OnFullSizeFramesTheComputedSideIsTruncatedCappedAndCentred)
         {FitSide::height, 1920, 1080, 3000, 4000, {555, 0, 810, 1080}},
         {FitSide::width, 1080, 1920, 1366, 768, {0, 656, 1080, 607}},
         {FitSide::height, 1920, 1080, 720, 1280, {656, 0, 607, 1080}},
-        {FitSide::width, 1080, 1920, 1000, 3000, {0, 0, 1080, 1920}},
-        {FitSide::height, 1920, 1080, 4000, 1000, {0, 0, 1920, 1080}},
         {FitSide::width, 1080, 1920, 500, 500, {0, 420, 1080, 1080}},
         {FitSide::width, 1080, 1920, 1080, 1920, {0, 0, 1080, 1920}},
         // The product must not overflow before the division.
@@ -188,6 +187,74 @@ TEST(ForegroundBox, OnFullSizeFramesTheComputedSideIsTruncatedCappedAndCentred)
     for (const auto& c : cases) {
         EXPECT_EQ(foregroundBox(c.side, c.W, c.H, c.pw, c.ph), c.expected)
             << c.pw << " x " << c.ph << " in " << c.W << " x " << c.H;
+    }
+}
+
+// A picture relatively taller than the portrait frame, or wider than the landscape frame, keeps
+// its aspect: its other side spans the frame, with bands of backdrop beside it. Only one within
+// 1 % of the frame's aspect fills the frame.
+TEST(ForegroundBox, APictureBeyondTheFramesAspectSpansItsOtherSideUnlessWithinOnePercent)
+{
+    struct Case {
+        const char* what;
+        FitSide side;
+        int W, H, pw, ph;
+        ForegroundBox expected;
+    };
+    const Case cases[] = {
+        {"phone screenshot", FitSide::width, 1080, 1920, 1170, 2532, {96, 0, 887, 1920}},
+        {"1:3 in portrait", FitSide::width, 1080, 1920, 1000, 3000, {220, 0, 640, 1920}},
+        {"4:1 in landscape", FitSide::height, 1920, 1080, 4000, 1000, {0, 300, 1920, 480}},
+        {"panorama", FitSide::height, 1920, 1080, 20000, 300, {0, 526, 1920, 28}},
+        {"21:9 photo", FitSide::height, 1920, 1080, 5040, 2160, {0, 129, 1920, 822}},
+        // The frame's own aspect, and a hair off it: stretched over the frame.
+        {"16:9", FitSide::height, 1920, 1080, 1920, 1080, {0, 0, 1920, 1080}},
+        {"5640 x 3172", FitSide::height, 1920, 1080, 5640, 3172, {0, 0, 1920, 1080}},
+        {"1366 x 768", FitSide::height, 1920, 1080, 1366, 768, {0, 0, 1920, 1080}},
+        {"3172 x 5640", FitSide::width, 1080, 1920, 3172, 5640, {0, 0, 1080, 1920}},
+        // Exactly 1 % beyond the frame's aspect fills it; a pixel more does not.
+        {"1 % wider", FitSide::height, 1920, 1080, 1616, 900, {0, 0, 1920, 1080}},
+        {"over 1 % wider", FitSide::height, 1920, 1080, 1617, 900, {0, 6, 1920, 1068}},
+        {"1 % taller", FitSide::width, 1080, 1920, 900, 1616, {0, 0, 1080, 1920}},
+        {"over 1 % taller", FitSide::width, 1080, 1920, 900, 1617, {6, 0, 1068, 1920}},
+        // Very thin pictures keep a row or a column; the products do not overflow.
+        {"thin column", FitSide::width, 1080, 1920, 1, 5000, {539, 0, 1, 1920}},
+        {"thin row", FitSide::height, 1920, 1080, 20000, 1, {0, 539, 1920, 1}},
+        {"huge row", FitSide::height, 1920, 1080, 2000000000, 1, {0, 539, 1920, 1}},
+        {"huge column", FitSide::width, 1080, 1920, 1, 2000000000, {539, 0, 1, 1920}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(foregroundBox(c.side, c.W, c.H, c.pw, c.ph), c.expected)
+            << c.what << ": " << c.pw << " x " << c.ph << " in " << c.W << " x " << c.H;
+    }
+}
+
+// The aspects' nearness is symmetric: the same for a picture and a frame both turned on their
+// side, or with the picture and the frame swapped.
+TEST(ForegroundBox, NearFrameAspectIsWithinOnePercentEitherWay)
+{
+    struct Case {
+        int W, H, pw, ph;
+        bool near;
+    };
+    const Case cases[] = {
+        {100, 100, 100, 100, true},
+        {100, 100, 101, 100, true},
+        {100, 100, 102, 100, false},
+        {1920, 1080, 1616, 900, true},
+        {1920, 1080, 1617, 900, false},
+        // Narrower: 1 % of the picture's aspect, the smaller one.
+        {1920, 1080, 1585, 900, true},
+        {1920, 1080, 1584, 900, false},
+        {1920, 1080, 2000000000, 1125000000, true},
+        {1920, 1080, 2000000000, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pw) + " x " + std::to_string(c.ph) + " in " +
+                     std::to_string(c.W) + " x " + std::to_string(c.H));
+        EXPECT_EQ(nearFrameAspect(c.W, c.H, c.pw, c.ph), c.near);
+        EXPECT_EQ(nearFrameAspect(c.H, c.W, c.ph, c.pw), c.near);
+        EXPECT_EQ(nearFrameAspect(c.pw, c.ph, c.W, c.H), c.near);
     }
 }
 
@@ -205,8 +272,8 @@ TEST(Fitting, PlacesTheForegroundOverTheBlurredBackdrop)
         {FitSide::height, 300, 400, {55, 0, 81, 108}},   // bands left and right
         {FitSide::width, 1366, 768, {0, 66, 108, 60}},   // 60.72... truncated
         {FitSide::height, 720, 1280, {66, 0, 60, 108}},  // 60.75 truncated
-        {FitSide::width, 1000, 3000, {0, 0, 108, 192}},  // taller than the frame: stretched
-        {FitSide::height, 400, 100, {0, 0, 192, 108}},   // wider than the frame: stretched
+        {FitSide::width, 1000, 3000, {22, 0, 64, 192}},  // taller than the frame: bands beside
+        {FitSide::height, 400, 100, {0, 30, 192, 48}},   // wider than the frame: bands above
         {FitSide::width, 50, 50, {0, 42, 108, 108}},     // enlarged
         {FitSide::height, 400, 300, {24, 0, 144, 108}},
         {FitSide::width, 54, 96, {0, 0, 108, 192}},  // the frame's own aspect
@@ -229,7 +296,7 @@ TEST(Fitting, PlacesTheForegroundOverTheBlurredBackdrop)
         // The foreground's first line is the source's border; the line before it, if any,
         // is backdrop, which the blur has turned towards the inner colour.
         const auto distance = [](cv::Vec3b a, cv::Vec3b b) { return cv::norm(a, b, cv::NORM_L1); };
-        const bool rows = c.side == FitSide::width;
+        const bool rows = box.width == W;  // the foreground spans the frame's width
         const cv::Point edge = rows ? cv::Point(W / 2, box.y) : cv::Point(box.x, H / 2);
         EXPECT_LT(distance(picture.at<cv::Vec3b>(edge), kBorder), 60);
         if (box.x > 0 || box.y > 0) {
@@ -622,6 +689,43 @@ TEST(Fitting, EveryOrientationTagIsTurnedUpright)
                                cv::Vec3d(expected[0], expected[1], expected[2]), cv::NORM_INF),
                       8)
                 << "quadrant " << q;
+        }
+    }
+}
+
+// Where Qt's TIFF plugin is installed, Qt's reader reads a TIFF's orientation tag too, while
+// OpenCV turns a TIFF upright itself: every tag is applied once, at 8 and at 16 bits, and the
+// header names the tag's turn as Qt names a JPEG's, of the picture as stored.
+TEST(Fitting, AnOrientedTiffIsTurnedUprightOnceWhereQtReadsTiffsToo)
+{
+    if (!QImageReader::supportedImageFormats().contains("tiff")) {
+        GTEST_SKIP() << "Qt's TIFF plugin (qt6-image-formats-plugins) is not installed, so the "
+                        "case it makes cannot arise here";
+    }
+    const cv::Scalar quadrants[] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};
+    cv::Mat upright(32, 48, CV_8UC3);
+    for (int q = 0; q < 4; ++q) {
+        upright(cv::Rect(q % 2 * 24, q / 2 * 16, 24, 16)).setTo(quadrants[q]);
+    }
+    cv::Mat deepUpright;
+    upright.convertTo(deepUpright, CV_16U, 257);
+    const int W = 108;
+    const int H = 192;
+    for (const cv::Mat& picture : {upright, deepUpright}) {
+        for (int tag = 1; tag <= 8; ++tag) {
+            SCOPED_TRACE(
+                (picture.depth() == CV_8U ? "8 bits, orientation " : "16 bits, orientation ") +
+                std::to_string(tag));
+            TempWorkFolder work;
+            writeTaggedTiff(work / "tagged.tif", storedFor(picture, tag), tag);
+            writePicture(work / "upright.png", picture);
+
+            const PictureHeader header = readPictureFile((work / "tagged.tif").string()).header;
+            EXPECT_EQ(header.size, tag >= 5 ? QSize(32, 48) : QSize(48, 32));
+            EXPECT_EQ(header.orientation,
+                      readPictureHeader(jpegWithOrientation(upright, tag)).orientation);
+            EXPECT_TRUE(samePixels(fitted(FitSide::width, work / "tagged.tif", W, H),
+                                   fitted(FitSide::width, work / "upright.png", W, H)));
         }
     }
 }

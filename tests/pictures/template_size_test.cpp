@@ -64,6 +64,8 @@ TEST(TemplateSize, IsTheStoredWidthAndHeight)
                  .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
          }},
         {"TIFF", [&](const fs::path& f) { writeEncoded(f, ".tiff", colour); }},
+        {"TIFF turned by its tag: the stored size counts",
+         [&](const fs::path& f) { writeTaggedTiff(f, colour, 6); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

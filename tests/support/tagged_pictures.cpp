@@ -2,10 +2,13 @@
 
 #include "support/tagged_pictures.h"
 
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 
+#include <tiffio.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 std::vector<unsigned char> jpegWithOrientation(const cv::Mat& picture, int orientation)
 {
@@ -35,6 +38,36 @@ void writeTaggedJpeg(const std::filesystem::path& file, const cv::Mat& picture, 
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+}
+
+void writeTaggedTiff(const std::filesystem::path& file, const cv::Mat& picture, int orientation)
+{
+    if (picture.channels() != 3 || (picture.depth() != CV_8U && picture.depth() != CV_16U)) {
+        throw std::invalid_argument("a tagged test TIFF is 8 or 16 bits, 3 channels");
+    }
+    cv::Mat rgb;
+    cv::cvtColor(picture, rgb, cv::COLOR_BGR2RGB);
+    TIFF* tiff = TIFFOpen(file.string().c_str(), "w");
+    if (tiff == nullptr) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(rgb.cols));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(rgb.rows));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, rgb.depth() == CV_8U ? 8 : 16);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rgb.rows));
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(orientation));
+    bool written = true;
+    for (int y = 0; y < rgb.rows && written; ++y) {
+        written = TIFFWriteScanline(tiff, rgb.ptr(y), static_cast<std::uint32_t>(y), 0) == 1;
+    }
+    TIFFClose(tiff);
+    if (!written) {
         throw std::runtime_error("cannot write " + file.string());
     }
 }

@@ -15,6 +15,10 @@ std::vector<unsigned char> jpegWithOrientation(const cv::Mat& picture, int orien
 // Writes jpegWithOrientation(picture, orientation) to file.
 void writeTaggedJpeg(const std::filesystem::path& file, const cv::Mat& picture, int orientation);
 
+// Writes the picture (8 or 16 bits, 3 channels in BGR order) as an uncompressed RGB TIFF,
+// through libtiff, whose first directory carries the given orientation tag (1 to 8).
+void writeTaggedTiff(const std::filesystem::path& file, const cv::Mat& picture, int orientation);
+
 // For each orientation tag, where the upright picture's pixel (x, y) is found in the stored
 // picture of width w and height h: stored(x', y') with (x', y') = uprightSource(tag, w, h, x, y).
 // Written pixel by pixel from the tags' definitions, independently of any library.
