@@ -393,5 +393,9 @@ Environment:
         <source>请选择音乐文件~</source>
         <translation>Please choose a music file</translation>
     </message>
+    <message>
+        <source>请选择图片文件夹~</source>
+        <translation>Please choose a picture folder</translation>
+    </message>
 </context>
 </TS>

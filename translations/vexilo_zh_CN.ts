@@ -387,5 +387,9 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
         <source>请选择音乐文件~</source>
         <translation>请选择音乐文件~</translation>
     </message>
+    <message>
+        <source>请选择图片文件夹~</source>
+        <translation>请选择图片文件夹~</translation>
+    </message>
 </context>
 </TS>

@@ -21,6 +21,7 @@
 
 #include "app/duration_text.h"
 #include "app/start_options.h"
+#include "app/window_status.h"
 #include "base/path_text.h"
 #include "base/work_folders.h"
 
@@ -67,7 +68,7 @@ MainWindow::MainWindow(JobFunction job, QWidget* parent)
       chooseFolder_([](QWidget* owner) { return QFileDialog::getExistingDirectory(owner); }),
       chooseMusic_([](QWidget* owner) { return QFileDialog::getOpenFileName(owner); }),
       openFolder_([](const QUrl& folder) { QDesktopServices::openUrl(folder); }),
-      runner_(std::move(job), {widgets_.p1, widgets_.lp1, widgets_.lalert})
+      runner_(std::move(job), statusWidgets())
 {
     setWindowTitle(QStringLiteral("Vexilo"));
     connect(widgets_.b1, &QPushButton::clicked, this, &MainWindow::selectpath);
@@ -154,17 +155,29 @@ void MainWindow::mcselectfile()
     showPath(widgets_.ls2, musicpath_);
 }
 
+StatusWidgets MainWindow::statusWidgets() const
+{
+    return {widgets_.p1, widgets_.lp1,     widgets_.lalert,
+            widgets_.l0, widgets_.lreason, widgets_.lnote};
+}
+
 void MainWindow::startClick()
 {
     if (runner_.busy()) {
         return;
     }
-    // A duration that cannot be read, or is shorter than a second, ends the click before any
-    // other input is read, and the status asks for the length.
+    // The click is answered by what it starts or by why it starts nothing: what the job or the
+    // click before told is stale.
+    clearOutcome(statusWidgets());
+    // The inputs are checked in the order of the steps, and the status asks for the first one
+    // missing.
+    if (inpath_list_.isEmpty()) {
+        widgets_.lalert->setText(QCoreApplication::translate("Window", "请选择图片文件夹~"));
+        return;
+    }
     const std::optional<int> videotime = readDuration(widgets_.e1->text());
     if (!videotime || *videotime < kShortestVideo) {
         widgets_.lalert->setText(QCoreApplication::translate("Window", "请输入视频时间(秒)~"));
-        widgets_.lalert->setToolTip({});  // the reason belongs to the job before
         return;
     }
     // The chooser shows only names the file system's decoding could read, so the bytes of its
@@ -176,8 +189,8 @@ void MainWindow::startClick()
     if (const std::string fault = musicKindFault(fs::status(pathOf(musicpath), ignored));
         !musicpath.empty() && !fault.empty()) {
         widgets_.lalert->setText(QCoreApplication::translate("Window", "请选择音乐文件~"));
-        widgets_.lalert->setToolTip(musicpath_ + QStringLiteral(": ") +
-                                    QString::fromStdString(fault));
+        showReason(statusWidgets(),
+                   musicpath_ + QStringLiteral(": ") + QString::fromStdString(fault));
         return;
     }
     const ChosenEffects effects = checkedEffects();
@@ -191,7 +204,7 @@ void MainWindow::starting(const JobRequest& request)
         return;
     }
     widgets_.b2->setEnabled(false);
-    widgets_.lalert->setToolTip({});  // the reason belongs to the job before
+    clearOutcome(statusWidgets());  // the job before's
     runner_.start(request);
 }
 

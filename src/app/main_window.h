@@ -19,7 +19,8 @@
 // own at the start click and shows its status. The effects' check boxes start as the user
 // last left them (app/remembered_effects), and each change is remembered at once. Its top label
 // shows where the videos are kept in the working folder (at first the current directory) and
-// opens that folder when clicked. Runs on the window thread only.
+// opens that folder when clicked; why a job or a start click stopped takes its place, and what
+// a job went on without shows under it. Runs on the window thread only.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +62,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    StatusWidgets statusWidgets() const;
     ChosenEffects checkedEffects() const;
     void checkEffects(const ChosenEffects& effects);
 

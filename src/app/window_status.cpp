@@ -19,6 +19,27 @@ struct WindowStatus::Handoff {
     std::uint64_t applied = 0;  // number of the last write applied on the window thread
 };
 
+void showReason(const StatusWidgets& widgets, const QString& reason)
+{
+    widgets.lalert->setToolTip(reason);
+    widgets.lreason->setText(reason);
+    widgets.lreason->setVisible(!reason.isEmpty());
+    widgets.l0->setVisible(reason.isEmpty());
+}
+
+void showNote(const StatusWidgets& widgets, const QString& note)
+{
+    widgets.lalert->setToolTip(note);
+    widgets.lnote->setText(note);
+    widgets.lnote->setVisible(!note.isEmpty());
+}
+
+void clearOutcome(const StatusWidgets& widgets)
+{
+    showNote(widgets, {});
+    showReason(widgets, {});
+}
+
 WindowStatus::WindowStatus(QObject* context, StatusWidgets widgets, std::stop_token stop)
     : context_(context),
       widgets_(widgets),
@@ -48,13 +69,15 @@ void WindowStatus::setLprog1(const std::string& text)
 void WindowStatus::setReason(const std::string& text)
 {
     handOver([shown = QString::fromStdString(text)](const StatusWidgets& widgets) {
-        widgets.lalert->setToolTip(shown);
+        showReason(widgets, shown);
     });
 }
 
 void WindowStatus::setNote(const std::string& text)
 {
-    setReason(text);
+    handOver([shown = QString::fromStdString(text)](const StatusWidgets& widgets) {
+        showNote(widgets, shown);
+    });
 }
 
 void WindowStatus::handOver(std::function<void(const StatusWidgets&)> apply)

@@ -12,14 +12,31 @@
 class QLabel;
 class QObject;
 class QProgressBar;
+class QString;
 
-// The three widgets that show a job's status: the bar p1, the progress text lp1 and the
-// status message lalert.
+// The widgets that show a job's status: the bar p1, the progress text lp1 and the status
+// message lalert; and the lines that tell its outcome: the reason lreason, which takes the
+// place of the Saved-in line l0, and the note lnote.
 struct StatusWidgets {
     QProgressBar* p1 = nullptr;
     QLabel* lp1 = nullptr;
     QLabel* lalert = nullptr;
+    QLabel* l0 = nullptr;
+    QLabel* lreason = nullptr;
+    QLabel* lnote = nullptr;
 };
+
+// Shows why a job or a start click stopped where it is read without hovering, in lreason in
+// place of l0, and as the tooltip of the status message. An empty reason brings l0 back.
+void showReason(const StatusWidgets& widgets, const QString& reason);
+
+// Shows what a job went on without in lnote, and as the tooltip of the status message. An
+// empty note hides lnote.
+void showNote(const StatusWidgets& widgets, const QString& note);
+
+// Clears the reason and the note a job or a start click before left; the status texts and the
+// bar stay.
+void clearOutcome(const StatusWidgets& widgets);
 
 // A job's status channel as the window shows it. Made and written on the job thread, which
 // never touches the widgets itself: each write is handed to the window thread, applied there
@@ -36,8 +53,8 @@ public:
     void setAlertx(const std::string& text) override;
     void setProg1(int percent) override;
     void setLprog1(const std::string& text) override;
-    void setReason(const std::string& text) override;  // the tooltip of lalert
-    void setNote(const std::string& text) override;    // the tooltip of lalert too
+    void setReason(const std::string& text) override;  // showReason
+    void setNote(const std::string& text) override;    // showNote
 
 private:
     struct Handoff;

@@ -14,10 +14,12 @@ class QRadioButton;
 class QWidget;
 
 // The window's sixteen widgets, each named as its object name, the group that binds the
-// orientation (id 0 landscape, 1 portrait), and the row of check boxes of the effects below
-// them, all unchecked.
+// orientation (id 0 landscape, 1 portrait), the row of check boxes of the effects below them,
+// all unchecked, and the lines that tell a job's outcome, hidden until there is one to tell.
 struct WindowWidgets {
     QLabel* l0 = nullptr;
+    QLabel* lreason = nullptr;  // why a job or a start click stopped, in place of l0, red
+    QLabel* lnote = nullptr;    // what a job went on without, under l0
     QLabel* l01 = nullptr;
     QLabel* l02 = nullptr;
     QListWidget* ls1 = nullptr;

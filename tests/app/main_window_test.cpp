@@ -269,15 +269,16 @@ struct Placement {
     Qt::Alignment horizontal;  // left, right or centre within the cell
 };
 
+// Row 1 holds the note, hidden while there is none.
 const std::vector<Placement> kPlacements = {
-    {"l0", 0, 0, Qt::AlignHCenter},  {"l01", 1, 0, Qt::AlignHCenter},
-    {"l02", 1, 1, Qt::AlignHCenter}, {"ls1", 2, 0, Qt::AlignHCenter},
-    {"ls2", 2, 1, Qt::AlignHCenter}, {"b1", 3, 0, Qt::AlignHCenter},
-    {"b8", 3, 1, Qt::AlignHCenter},  {"l1", 4, 0, Qt::AlignLeft},
-    {"e1", 4, 0, Qt::AlignRight},    {"l16", 4, 1, Qt::AlignLeft},
-    {"r1", 4, 1, Qt::AlignHCenter},  {"r2", 4, 1, Qt::AlignRight},
-    {"b2", 5, 0, Qt::AlignHCenter},  {"p1", 6, 0, Qt::AlignLeft},
-    {"lp1", 6, 0, Qt::AlignRight},   {"lalert", 6, 1, Qt::AlignHCenter},
+    {"l0", 0, 0, Qt::AlignHCenter},  {"l01", 2, 0, Qt::AlignHCenter},
+    {"l02", 2, 1, Qt::AlignHCenter}, {"ls1", 3, 0, Qt::AlignHCenter},
+    {"ls2", 3, 1, Qt::AlignHCenter}, {"b1", 4, 0, Qt::AlignHCenter},
+    {"b8", 4, 1, Qt::AlignHCenter},  {"l1", 5, 0, Qt::AlignLeft},
+    {"e1", 5, 0, Qt::AlignRight},    {"l16", 5, 1, Qt::AlignLeft},
+    {"r1", 5, 1, Qt::AlignHCenter},  {"r2", 5, 1, Qt::AlignRight},
+    {"b2", 6, 0, Qt::AlignHCenter},  {"p1", 7, 0, Qt::AlignLeft},
+    {"lp1", 7, 0, Qt::AlignRight},   {"lalert", 7, 1, Qt::AlignHCenter},
 };
 
 class MainWindowLayout : public testing::Test {
@@ -346,7 +347,7 @@ TEST_F(MainWindowLayout, PlacesEveryWidgetInItsCellWithoutGapsFromTheTopLeftCorn
 {
     expectPlacedInGrid();
     EXPECT_EQ(grid->cellRect(0, 0).topLeft(), QPoint(0, 0));
-    for (int row = 1; row < 7; ++row) {
+    for (int row = 1; row < 8; ++row) {
         EXPECT_EQ(grid->cellRect(row, 0).top(), grid->cellRect(row - 1, 0).bottom() + 1) << row;
     }
     EXPECT_EQ(grid->cellRect(0, 1).left(), grid->cellRect(0, 0).right() + 1);

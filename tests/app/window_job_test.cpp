@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -12,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -149,6 +152,23 @@ struct Driver {
     std::vector<QWidget*> parents;
 };
 
+// The reason in the place of the Saved-in line, as it is read without hovering; empty while the
+// Saved-in line shows.
+QString shownReason(const MainWindow& window)
+{
+    const auto* lreason = child<QLabel>(window, "lreason");
+    EXPECT_NE(lreason->isHidden(), child<QLabel>(window, "l0")->isHidden())
+        << "the reason and the Saved-in line show side by side, or neither shows";
+    return lreason->isHidden() ? QString() : lreason->text();
+}
+
+// The note under the Saved-in line; empty while it is hidden.
+QString shownNote(const MainWindow& window)
+{
+    const auto* lnote = child<QLabel>(window, "lnote");
+    return lnote->isHidden() ? QString() : lnote->text();
+}
+
 struct ClickCase {
     QString seconds;
     QString folder;
@@ -166,7 +186,7 @@ TEST(StartClick, HandsTheJobTheInputsAsReadAtTheClick)
         {"10", "/tmp/my pics", "", false, {10, "/tmp/my pics", "", 0}},
         {"12.7", quoted, music, true, {12, quoted.toStdString(), music.toStdString(), 1}},
         {" 7 ", chinese, "", false, {7, chinese.toStdString(), "", 0}},
-        {"1.5", "", "", true, {1, "", "", 1}},
+        {"1.5", "/p", "", true, {1, "/p", "", 1}},
         {"1", chinese, music, false, {1, chinese.toStdString(), music.toStdString(), 0}},
         {"+4", "/p", "", true, {4, "/p", "", 1}},
     };
@@ -223,6 +243,7 @@ TEST(StartClick, AnUnreadableDurationOrOneBelowASecondStartsNothingAndAsksForThe
         EXPECT_EQ(child<QLineEdit>(window, "e1")->text(), text);
         EXPECT_EQ(lalert->text(), QStringLiteral("请输入视频时间(秒)~"));
         EXPECT_EQ(lalert->toolTip(), QString());
+        EXPECT_EQ(shownReason(window), QString());
     }
     processEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(log.requests().empty());
@@ -235,6 +256,59 @@ TEST(StartClick, AnUnreadableDurationOrOneBelowASecondStartsNothingAndAsksForThe
     ASSERT_TRUE(driver.waitUntilIdle());
     ASSERT_EQ(log.requests().size(), 1u);
     EXPECT_EQ(log.requests().front().videotime, 1);
+}
+
+// Without a picture folder there is nothing to make: the click starts nothing, asks for the
+// folder, and clears what the click or the job before told.
+TEST(StartClick, WithoutAFolderStartsNothingAsksForOneAndClearsWhatWasToldBefore)
+{
+    TempWorkFolder work;
+    const fs::path fifo = work / "song.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    JobLog log;
+    MainWindow window([&](const JobRequest& request, StatusChannel& status, std::stop_token) {
+        log.add(request);
+        status.setNote("passed over 1 file that is not a picture: IMG_1.AAE");
+        status.setReason("vexilo: the job stopped: cannot fit the picture /pics/b.jpg");
+    });
+    Driver driver(window);
+    auto* lalert = child<QLabel>(window, "lalert");
+    struct Case {
+        const char* before;
+        std::function<void()> tell;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}},
+        {"a length below a second", [&] { driver.start("0"); }},
+        {"music that is no file",
+         [&] {
+             driver.chooseMusic(QString::fromStdString(fifo.string()));
+             driver.start("5");
+             driver.chooseMusic({});
+         }},
+        {"a job's reason and note",
+         [&] {
+             driver.start("5");
+             ASSERT_TRUE(driver.waitUntilIdle());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        driver.chooseFolder("/pics");
+        c.tell();
+        driver.chooseFolder({});
+        const std::size_t jobsBefore = log.requests().size();
+
+        driver.start("5");
+
+        EXPECT_FALSE(window.busy());
+        EXPECT_EQ(lalert->text(), QStringLiteral("请选择图片文件夹~"));
+        EXPECT_EQ(lalert->toolTip(), QString());
+        EXPECT_EQ(shownReason(window), QString());
+        EXPECT_EQ(shownNote(window), QString());
+        processEventsUntil([] { return false; }, 20ms);
+        EXPECT_EQ(log.requests().size(), jobsBefore);
+    }
 }
 
 // Music that is no regular file could hold the job's reading of it for ever: the click starts
@@ -268,6 +342,7 @@ TEST(StartClick, MusicThatIsNoRegularFileStartsNothingAndSaysWhy)
         EXPECT_TRUE(child<QPushButton>(window, "b2")->isEnabled());
         EXPECT_EQ(lalert->text(), QStringLiteral("请选择音乐文件~"));
         EXPECT_EQ(lalert->toolTip().toStdString(), c.music.string() + ": " + c.fault);
+        EXPECT_EQ(shownReason(window).toStdString(), c.music.string() + ": " + c.fault);
     }
     processEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(log.requests().empty());
@@ -303,10 +378,14 @@ TEST(Choosers, ANewChoiceReplacesTheOldAndACancelEmptiesIt)
     EXPECT_TRUE(driver.entries("ls1").isEmpty());
     EXPECT_TRUE(driver.entries("ls2").isEmpty());
 
+    // Without a folder there is no job; with one, the cancelled music is none.
+    driver.start("5");
+    EXPECT_FALSE(window.busy());
+    driver.chooseFolder("/third");
     driver.start("5");
     ASSERT_TRUE(driver.waitUntilIdle());
     ASSERT_EQ(log.requests().size(), 1u);
-    EXPECT_EQ(log.requests().front().orpicsdir, "");
+    EXPECT_EQ(log.requests().front().orpicsdir, "/third");
     EXPECT_EQ(log.requests().front().musicpath, "");
 }
 
@@ -385,6 +464,7 @@ TEST_F(EffectBoxes, AreOffAtFirstAndTheJobGetsTheirStatesAtTheClick)
     EXPECT_FALSE(QSettings().fileName().startsWith(QDir::homePath()))
         << "a test writes the user's settings: " << QSettings().fileName().toStdString();
     Driver driver(window);
+    driver.chooseFolder("/pics");
     const std::vector<ChosenEffects> cases = {
         {},
         {{.crossfade = true}, {}},
@@ -413,6 +493,7 @@ TEST_F(EffectBoxes, ARunningJobKeepsTheEffectsOfItsClick)
         log.add(request);
     });
     Driver driver(window);
+    driver.chooseFolder("/pics");
     const ChosenEffects atClick{{.crossfade = true}, {.fadeOut = true}};
     check(window, atClick);
     driver.start("10");
@@ -435,6 +516,7 @@ TEST_F(EffectBoxes, ANewWindowStartsWithTheChoicesTheLastOneWasLeftWith)
         MainWindow second(recordJob);
         EXPECT_EQ(shown(second), chosen);
         Driver driver(second);
+        driver.chooseFolder("/pics");
         driver.start("2");
         ASSERT_TRUE(driver.waitUntilIdle());
         ASSERT_EQ(log.requests().size(), 1u);
@@ -460,6 +542,7 @@ TEST(BusyWindow, AFailedJobKeepsItsLastStatusWithItsReasonAndTheNextStartClearsT
         throw std::runtime_error("cannot fit the picture /p/notes.txt");
     });
     Driver driver(window);
+    driver.chooseFolder("/pics");
     driver.start("1");
     ASSERT_TRUE(driver.waitUntilIdle());
     const QLabel* lalert = child<QLabel>(window, "lalert");
@@ -467,9 +550,15 @@ TEST(BusyWindow, AFailedJobKeepsItsLastStatusWithItsReasonAndTheNextStartClearsT
     EXPECT_EQ(lalert->toolTip(),
               QStringLiteral("vexilo: the job stopped: cannot fit the picture /p/notes.txt"));
     EXPECT_EQ(child<QProgressBar>(window, "p1")->value(), 30);
+    // Read without hovering, in the window's red, in place of the Saved-in line.
+    EXPECT_EQ(shownReason(window),
+              QStringLiteral("vexilo: the job stopped: cannot fit the picture /p/notes.txt"));
+    EXPECT_EQ(child<QLabel>(window, "lreason")->palette().color(QPalette::WindowText),
+              QColor(Qt::red));
 
     driver.start("2");
     EXPECT_EQ(lalert->toolTip(), QString());
+    EXPECT_EQ(shownReason(window), QString());
     ASSERT_TRUE(driver.waitUntilIdle());
     EXPECT_EQ(log.requests().size(), 2u);
 }
@@ -560,6 +649,7 @@ TEST(StatusWrites, AreShownOnTheWindowThreadInOrderBeforeTheWriterGoesOn)
     });
 
     Driver driver(window);
+    driver.chooseFolder("/pics");
     driver.start("3");
     ASSERT_TRUE(driver.waitUntilIdle());
 
@@ -590,6 +680,7 @@ TEST(ClosingTheWindow, EndsAJobWaitingInAStatusWrite)
                 throw;
             }
         });
+    Driver(*window).chooseFolder("/pics");
     child<QLineEdit>(*window, "e1")->setText(QStringLiteral("5"));
     child<QPushButton>(*window, "b2")->click();
     // From here on the window thread runs no events, so the write is never applied.
@@ -615,6 +706,7 @@ TEST(ClosingTheWindow, EndsAJobInAPause)
         }
     });
     window.show();
+    Driver(window).chooseFolder("/pics");
     child<QLineEdit>(window, "e1")->setText(QStringLiteral("5"));
     child<QPushButton>(window, "b2")->click();
     ASSERT_TRUE(processEventsUntil([&] { return pausing.load(); }));
@@ -644,6 +736,7 @@ TEST(StopSignal, ClosesTheWindowAndEndsItsJobAsClosingItDoes)
         });
         // Started from inside the loop: a click, then the signal once the job pauses.
         QTimer::singleShot(0, &window, [&] {
+            Driver(window).chooseFolder("/pics");
             child<QLineEdit>(window, "e1")->setText(QStringLiteral("5"));
             child<QPushButton>(window, "b2")->click();
         });
@@ -670,19 +763,49 @@ TEST(StopSignal, ClosesTheWindowAndEndsItsJobAsClosingItDoes)
 
 }  // namespace
 
-// What a job went on without shows as the status text's tooltip; the texts stay the job's.
-TEST(BusyWindow, TheNoteOfAJobIsTheTooltipOfItsStatusText)
+// What a job went on without shows under the Saved-in line, in the window's normal colour,
+// wrapped to the window's width, and as the status text's tooltip; the texts stay the job's.
+TEST(BusyWindow, TheNoteOfAJobShowsUnderTheSavedInLineAndAsTheTooltipOfItsStatusText)
 {
-    const std::string note = "passed over 2 files that are not pictures: IMG_1.AAE, IMG_2.MOV";
+    std::string note = "passed over 2 files that are not pictures: IMG_1.AAE, IMG_2.MOV";
     MainWindow window([&](const JobRequest&, StatusChannel& status, std::stop_token) {
         status.setAlertx("图片处理~");
         status.setNote(note);
         status.setAlertx("处理完成~");
     });
+    window.show();
+    const QSize fitted = window.size();
     Driver driver(window);
+    driver.chooseFolder("/pics");
     driver.start("1");
     ASSERT_TRUE(driver.waitUntilIdle());
     const QLabel* lalert = child<QLabel>(window, "lalert");
     EXPECT_EQ(lalert->text(), QStringLiteral("处理完成~"));
     EXPECT_EQ(lalert->toolTip(), QString::fromStdString(note));
+    EXPECT_EQ(shownNote(window), QString::fromStdString(note));
+    EXPECT_EQ(shownReason(window), QString());  // the Saved-in line stays
+    const auto* lnote = child<QLabel>(window, "lnote");
+    EXPECT_EQ(lnote->palette().color(QPalette::WindowText),
+              QApplication::palette().color(QPalette::WindowText));
+    EXPECT_LT(lnote->geometry().bottom(), child<QWidget>(window, "l01")->geometry().top());
+
+    // A long note takes more lines, not a wider window.
+    note =
+        "passed over 40 files that are not pictures: holiday-2024-08-03-beach-morning.AAE, "
+        "holiday-2024-08-03-beach-morning.MOV, holiday-2024-08-03-beach-evening.AAE, …; "
+        "holiday-2024-08-04-harbour.JPG is cut short: its lower part is missing";
+    driver.start("1");
+    ASSERT_TRUE(driver.waitUntilIdle());
+    window.layout()->activate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownNote(window), QString::fromStdString(note));
+    EXPECT_EQ(window.width(), fitted.width());
+    EXPECT_GT(lnote->height(), 2 * lnote->fontMetrics().height());
+    EXPECT_LE(lnote->geometry().right(), window.width());
+
+    // The next job begins without it.
+    note.clear();
+    driver.start("1");
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(shownNote(window), QString());
 }
