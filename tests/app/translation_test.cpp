@@ -72,25 +72,37 @@ TEST(StatusTexts, WithoutATranslationShowAsTheJobWritesThem)
     EXPECT_EQ(shownStatus("a text nobody translated 42%"), "a text nobody translated 42%");
 }
 
-// Installs a language's translation from the build tree, and removes it after the test.
+// Installs a language's translation from the build tree, or Qt's own from Qt's folder, and
+// removes them after the test.
 class Speaking : public testing::Test {
 protected:
     void speak(Language language)
     {
-        translator_ = installTranslation(language, VEXILO_TRANSLATIONS);
-        ASSERT_NE(translator_, nullptr) << "no translation in " VEXILO_TRANSLATIONS;
+        QTranslator* translator = installTranslation(language, VEXILO_TRANSLATIONS);
+        ASSERT_NE(translator, nullptr) << "no translation in " VEXILO_TRANSLATIONS;
+        translators_.push_back(translator);
+    }
+
+    // Returns whether a translation was installed.
+    bool speakQt(Language language)
+    {
+        QTranslator* translator = installQtTranslation(language, qtTranslationsFolder());
+        if (translator != nullptr) {
+            translators_.push_back(translator);
+        }
+        return translator != nullptr;
     }
 
     void TearDown() override
     {
-        if (translator_ != nullptr) {
-            QCoreApplication::removeTranslator(translator_);
-            delete translator_;
+        for (QTranslator* translator : translators_) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
         }
     }
 
 private:
-    QTranslator* translator_ = nullptr;
+    std::vector<QTranslator*> translators_;
 };
 
 using InEnglish = Speaking;
@@ -124,6 +136,43 @@ TEST_F(InChinese, TheCommandLineAndTheReasonsAreChineseAndTheOriginalTextsAsThey
               "vexilo: 任务已中止:");
     EXPECT_EQ(shownStatus("生成视频，耐心等待~"), QStringLiteral("生成视频，耐心等待~"));
     EXPECT_EQ(shownStatus(progressText(70)), QStringLiteral("当前进度70%"));
+}
+
+// Qt's own texts: the buttons of a message box and of a chooser, a chooser's label.
+struct QtText {
+    const char* context;
+    const char* source;
+    QString chinese;
+};
+const std::vector<QtText> kQtTexts = {
+    {"QPlatformTheme", "Cancel", QStringLiteral("取消")},
+    {"QPlatformTheme", "&Yes", QStringLiteral("是(&Y)")},
+    {"QPlatformTheme", "&No", QStringLiteral("否(&N)")},
+    {"QPlatformTheme", "OK", QStringLiteral("确定")},
+    {"QFileDialog", "&Choose", QStringLiteral("选择(&C)")},
+    {"QFileDialog", "Look in:", QStringLiteral("查找范围：")},
+};
+
+// Qt's own texts speak the program's language: Chinese from Qt's translations beside the
+// program's own, which is asked first; English as Qt writes them.
+TEST_F(Speaking, QtsOwnTextsAreChineseUnderChineseAndQtsOwnUnderEnglish)
+{
+    EXPECT_FALSE(speakQt(Language::english));
+    for (const QtText& text : kQtTexts) {
+        EXPECT_EQ(QCoreApplication::translate(text.context, text.source),
+                  QString::fromLatin1(text.source));
+    }
+    ASSERT_TRUE(speakQt(Language::chinese))
+        << "no qtbase_zh_CN.qm in " << qtTranslationsFolder()
+        << " (Debian's qt6-translations-l10n, which scripts/install-deps.sh installs)";
+    speak(Language::chinese);
+    for (const QtText& text : kQtTexts) {
+        EXPECT_EQ(QCoreApplication::translate(text.context, text.source).toStdString(),
+                  text.chinese.toStdString())
+            << text.context;
+    }
+    EXPECT_EQ(QCoreApplication::translate("Window", "1.选择图片文件夹"),
+              QStringLiteral("1.选择图片文件夹"));
 }
 
 struct TextCase {
@@ -232,7 +281,7 @@ TEST_F(InEnglish, TheWindowIsEnglishAndItsLongerTextsFit)
 }
 
 // Run by CTest under LANG=zh_CN.UTF-8 and LANG=en_US.UTF-8 too: the window speaks the
-// system's language, the original texts exactly under Chinese.
+// system's language, the original texts exactly under Chinese, and so do Qt's own texts.
 TEST_F(Speaking, TheWindowSpeaksTheSystemsLanguage)
 {
     const Language language = chosenLanguage(QLocale::system().uiLanguages());
@@ -243,6 +292,9 @@ TEST_F(Speaking, TheWindowSpeaksTheSystemsLanguage)
                                 : Language::english);
     }
     speak(language);
+    speakQt(language);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(),
+              language == Language::chinese ? "取消" : "Cancel");
     MainWindow window(noJob);
     for (const TextCase& c : kOriginalTexts) {
         if (language == Language::chinese) {
