@@ -74,6 +74,8 @@ MainWindow::MainWindow(JobFunction job, QWidget* parent)
     connect(widgets_.b1, &QPushButton::clicked, this, &MainWindow::selectpath);
     connect(widgets_.b8, &QPushButton::clicked, this, &MainWindow::mcselectfile);
     connect(widgets_.b2, &QPushButton::clicked, this, &MainWindow::startClick);
+    // The length is the last input a job needs: Enter there starts it.
+    connect(widgets_.e1, &QLineEdit::returnPressed, this, &MainWindow::startClick);
     connect(&runner_, &JobRunner::ended, this, [this] { widgets_.b2->setEnabled(true); });
     checkEffects(rememberedEffects());
     for (QCheckBox* box :

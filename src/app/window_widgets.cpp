@@ -2,6 +2,8 @@
 
 #include "app/window_widgets.h"
 
+#include <array>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -94,8 +96,12 @@ QListWidget* makeListBox(QWidget* window, const char* name)
 
 void makeWidgets(QWidget* window, WindowWidgets& w)
 {
-    // The working folder's text is the window's to set.
+    // The working folder's text is the window's to set. A click opens the folder: it looks
+    // like the link it is.
     w.l0 = makeColouredLabel(window, "l0", QString(), Qt::blue);
+    QFont linkFont = w.l0->font();
+    linkFont.setUnderline(true);
+    w.l0->setFont(linkFont);
     w.l0->setCursor(Qt::PointingHandCursor);
     w.lreason = makeOutcomeLine(window, "lreason");
     setTextColour(w.lreason, QPalette::WindowText, Qt::red);
@@ -207,6 +213,18 @@ void placeWidgets(QWidget* window, WindowWidgets& w)
     w.grid->setColumnStretch(2, 1);
 }
 
+// Tab goes through the widgets row by row, and the first focus is on the first step.
+void chainFocus(const WindowWidgets& w)
+{
+    const std::array<QWidget*, 12> chain = {w.ls1,       w.ls2,  w.b1,      w.b8,
+                                            w.e1,        w.r1,   w.r2,      w.b2,
+                                            w.crossfade, w.zoom, w.fadeOut, w.loopMusic};
+    for (std::size_t k = 1; k < chain.size(); ++k) {
+        QWidget::setTabOrder(chain[k - 1], chain[k]);
+    }
+    w.b1->setFocus();
+}
+
 }  // namespace
 
 WindowWidgets buildWidgets(QWidget* window)
@@ -214,5 +232,6 @@ WindowWidgets buildWidgets(QWidget* window)
     WindowWidgets widgets;
     makeWidgets(window, widgets);
     placeWidgets(window, widgets);
+    chainFocus(widgets);
     return widgets;
 }

@@ -45,6 +45,6 @@ struct WindowWidgets {
 
 // Makes the widgets on window, in their order of making (a widget made later lies on top of
 // one made earlier where they overlap), with their initial texts (l0's, the working folder,
-// is left to the window), and places them on a grid in the window's top-left corner.
-// Connects nothing.
+// is left to the window), and places them on a grid in the window's top-left corner. Tab goes
+// through them row by row, and the first focus is on b1, the first step. Connects nothing.
 WindowWidgets buildWidgets(QWidget* window);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -148,7 +149,9 @@ TEST(WorkingFolderLabel, ShowsWhereTheVideosAreKeptInPlaceOfTheChatGroup)
     window.setWorkingFolder(fs::path(QDir::homePath().toStdString()) / "Vexilo");
     EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:~/Vexilo/videos"));
     EXPECT_EQ(l0->toolTip(), QDir::homePath() + QStringLiteral("/Vexilo/videos\n点击打开文件夹"));
+    // It looks like the link it is.
     EXPECT_EQ(l0->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_TRUE(l0->font().underline());
     EXPECT_EQ(l0->cursor().shape(), Qt::PointingHandCursor);
 }
 
@@ -210,6 +213,49 @@ TEST(WorkingFolderLabel, AClickOpensTheKeptVideosFolderOrTheWorkingFolderBeforeT
     QApplication::sendEvent(l0, &rightRelease);
     click(child<QLabel>(window, "l01"));
     EXPECT_EQ(opened.size(), 3u);
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(focus, &press);
+    QApplication::sendEvent(focus, &release);
+}
+
+std::string focusName()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus->objectName().toStdString() : "(none)";
+}
+
+// The window opens on the first step, choosing the folder, and Tab goes through the window row
+// by row and round, the list boxes' row included; Shift+Tab goes back. Of the orientation's
+// two buttons Tab stops at the first (Qt's way with a group; the arrow keys move between them).
+TEST(MainWindowKeyboard, TabFollowsTheRowsFromTheFirstStep)
+{
+    MainWindow window(noJob);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
+
+    const std::string rows = "b1 b8 e1 r1 b2 crossfade zoom fadeOut loopMusic ls1 ls2 b1";
+    const auto steps = std::count(rows.begin(), rows.end(), ' ');
+    std::string tabbed = focusName();
+    for (int k = 0; k < steps; ++k) {
+        pressKey(Qt::Key_Tab);
+        tabbed += " " + focusName();
+    }
+    EXPECT_EQ(tabbed, rows);
+
+    std::string back = focusName();
+    for (int k = 0; k < steps; ++k) {
+        pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        back = focusName() + " " + back;
+    }
+    EXPECT_EQ(back, rows);
 }
 
 struct WidthCase {

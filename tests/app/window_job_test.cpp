@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -256,6 +257,34 @@ TEST(StartClick, AnUnreadableDurationOrOneBelowASecondStartsNothingAndAsksForThe
     ASSERT_TRUE(driver.waitUntilIdle());
     ASSERT_EQ(log.requests().size(), 1u);
     EXPECT_EQ(log.requests().front().videotime, 1);
+}
+
+// Enter in the length box answers as the start button does: it asks for a length that starts
+// nothing and starts the job with one that does.
+TEST(StartClick, EnterInTheLengthAnswersAsTheStartButtonDoes)
+{
+    JobLog log;
+    MainWindow window(
+        [&](const JobRequest& request, StatusChannel&, std::stop_token) { log.add(request); });
+    Driver driver(window);
+    driver.chooseFolder("/pics");
+    auto* e1 = child<QLineEdit>(window, "e1");
+    const auto pressEnter = [e1] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(e1, &press);
+    };
+
+    e1->setText(QStringLiteral("0"));
+    pressEnter();
+    EXPECT_FALSE(window.busy());
+    EXPECT_EQ(child<QLabel>(window, "lalert")->text(), QStringLiteral("请输入视频时间(秒)~"));
+
+    e1->setText(QStringLiteral("7"));
+    pressEnter();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    ASSERT_EQ(log.requests().size(), 1u);
+    EXPECT_EQ(log.requests().front().videotime, 7);
+    EXPECT_EQ(log.requests().front().orpicsdir, "/pics");
 }
 
 // Without a picture folder there is nothing to make: the click starts nothing, asks for the
