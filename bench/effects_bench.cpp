@@ -67,6 +67,7 @@ public:
     void setLprog1(const std::string&) override {}
     void setReason(const std::string& text) override { reason = text; }
     void setNote(const std::string&) override {}
+    void setTimeLeft(long long) override {}
     std::string reason;
     PictureRuns runs;
     double capturing = 0;

@@ -397,5 +397,13 @@ Environment:
         <source>请选择图片文件夹~</source>
         <translation>Please choose a picture folder</translation>
     </message>
+    <message>
+        <source>还需不到1分钟</source>
+        <translation>Less than a minute left</translation>
+    </message>
+    <message>
+        <source>大约还需%1分钟</source>
+        <translation>About %1 min left</translation>
+    </message>
 </context>
 </TS>

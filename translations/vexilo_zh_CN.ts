@@ -391,5 +391,13 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
         <source>请选择图片文件夹~</source>
         <translation>请选择图片文件夹~</translation>
     </message>
+    <message>
+        <source>还需不到1分钟</source>
+        <translation>还需不到1分钟</translation>
+    </message>
+    <message>
+        <source>大约还需%1分钟</source>
+        <translation>大约还需%1分钟</translation>
+    </message>
 </context>
 </TS>

@@ -31,6 +31,7 @@ public:
     void setLprog1(const std::string& text) override { print(text); }
     void setReason(const std::string&) override { reasonGiven_ = true; }
     void setNote(const std::string&) override {}  // the driver prints it already
+    void setTimeLeft(long long) override {}
 
     bool reasonGiven() const { return reasonGiven_; }
 

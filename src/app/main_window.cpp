@@ -76,7 +76,10 @@ MainWindow::MainWindow(JobFunction job, QWidget* parent)
     connect(widgets_.b2, &QPushButton::clicked, this, &MainWindow::startClick);
     // The length is the last input a job needs: Enter there starts it.
     connect(widgets_.e1, &QLineEdit::returnPressed, this, &MainWindow::startClick);
-    connect(&runner_, &JobRunner::ended, this, [this] { widgets_.b2->setEnabled(true); });
+    connect(&runner_, &JobRunner::ended, this, [this] {
+        widgets_.b2->setEnabled(true);
+        showTimeLeft(statusWidgets(), -1);
+    });
     checkEffects(rememberedEffects());
     for (QCheckBox* box :
          {widgets_.crossfade, widgets_.zoom, widgets_.fadeOut, widgets_.loopMusic}) {
@@ -159,8 +162,13 @@ void MainWindow::mcselectfile()
 
 StatusWidgets MainWindow::statusWidgets() const
 {
-    return {widgets_.p1, widgets_.lp1,     widgets_.lalert,
-            widgets_.l0, widgets_.lreason, widgets_.lnote};
+    return {.p1 = widgets_.p1,
+            .lp1 = widgets_.lp1,
+            .ltime = widgets_.ltime,
+            .lalert = widgets_.lalert,
+            .l0 = widgets_.l0,
+            .lreason = widgets_.lreason,
+            .lnote = widgets_.lnote};
 }
 
 void MainWindow::startClick()

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "app/status_text.h"
+#include "app/time_left_text.h"
 #include "base/cancellation.h"
 
 struct WindowStatus::Handoff {
@@ -34,6 +35,12 @@ void showNote(const StatusWidgets& widgets, const QString& note)
     widgets.lnote->setVisible(!note.isEmpty());
 }
 
+void showTimeLeft(const StatusWidgets& widgets, long long seconds)
+{
+    widgets.ltime->setText(seconds < 0 ? QString() : timeLeftText(seconds));
+    widgets.ltime->setVisible(seconds >= 0);
+}
+
 void clearOutcome(const StatusWidgets& widgets)
 {
     showNote(widgets, {});
@@ -50,8 +57,10 @@ WindowStatus::WindowStatus(QObject* context, StatusWidgets widgets, std::stop_to
 
 void WindowStatus::setAlertx(const std::string& text)
 {
+    // The time left belongs to the step it was told in.
     handOver([shown = shownStatus(text)](const StatusWidgets& widgets) {
         widgets.lalert->setText(shown);
+        showTimeLeft(widgets, -1);
     });
 }
 
@@ -78,6 +87,11 @@ void WindowStatus::setNote(const std::string& text)
     handOver([shown = QString::fromStdString(text)](const StatusWidgets& widgets) {
         showNote(widgets, shown);
     });
+}
+
+void WindowStatus::setTimeLeft(long long seconds)
+{
+    handOver([seconds](const StatusWidgets& widgets) { showTimeLeft(widgets, seconds); });
 }
 
 void WindowStatus::handOver(std::function<void(const StatusWidgets&)> apply)

@@ -14,12 +14,13 @@ class QObject;
 class QProgressBar;
 class QString;
 
-// The widgets that show a job's status: the bar p1, the progress text lp1 and the status
-// message lalert; and the lines that tell its outcome: the reason lreason, which takes the
-// place of the Saved-in line l0, and the note lnote.
+// The widgets that show a job's status: the bar p1, the progress text lp1, the time left ltime
+// and the status message lalert; and the lines that tell its outcome: the reason lreason, which
+// takes the place of the Saved-in line l0, and the note lnote.
 struct StatusWidgets {
     QProgressBar* p1 = nullptr;
     QLabel* lp1 = nullptr;
+    QLabel* ltime = nullptr;
     QLabel* lalert = nullptr;
     QLabel* l0 = nullptr;
     QLabel* lreason = nullptr;
@@ -33,6 +34,9 @@ void showReason(const StatusWidgets& widgets, const QString& reason);
 // Shows what a job went on without in lnote, and as the tooltip of the status message. An
 // empty note hides lnote.
 void showNote(const StatusWidgets& widgets, const QString& note);
+
+// Shows the encoding's time left in ltime (app/time_left_text); a negative count hides it.
+void showTimeLeft(const StatusWidgets& widgets, long long seconds);
 
 // Clears the reason and the note a job or a start click before left; the status texts and the
 // bar stay.
@@ -50,11 +54,12 @@ class WindowStatus : public StatusChannel {
 public:
     WindowStatus(QObject* context, StatusWidgets widgets, std::stop_token stop);
 
-    void setAlertx(const std::string& text) override;
+    void setAlertx(const std::string& text) override;  // hides the time left too
     void setProg1(int percent) override;
     void setLprog1(const std::string& text) override;
     void setReason(const std::string& text) override;  // showReason
     void setNote(const std::string& text) override;    // showNote
+    void setTimeLeft(long long seconds) override;      // showTimeLeft
 
 private:
     struct Handoff;

@@ -154,6 +154,8 @@ void makeWidgets(QWidget* window, WindowWidgets& w)
     w.p1->setFixedWidth(100);
 
     w.lp1 = makeColouredLabel(window, "lp1", shownStatus(progressText(0)), Qt::blue);
+    w.ltime = makeColouredLabel(window, "ltime", QString(), Qt::blue);
+    w.ltime->hide();
     w.lalert = makeColouredLabel(window, "lalert",
                                  QCoreApplication::translate("Window", "请按步骤开始~"), Qt::red);
 
@@ -197,6 +199,7 @@ void placeWidgets(QWidget* window, WindowWidgets& w)
     w.grid->addWidget(w.r1, 5, 1, centre);
     w.grid->addWidget(w.r2, 5, 1, right);
     w.grid->addWidget(w.b2, 6, 0, centre);
+    w.grid->addWidget(w.ltime, 6, 1, centre);
     w.grid->addWidget(w.p1, 7, 0, left);
     w.grid->addWidget(w.lp1, 7, 0, right);
     w.grid->addWidget(w.lalert, 7, 1, centre);

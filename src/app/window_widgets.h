@@ -34,6 +34,7 @@ struct WindowWidgets {
     QRadioButton* r2 = nullptr;
     QProgressBar* p1 = nullptr;
     QLabel* lp1 = nullptr;
+    QLabel* ltime = nullptr;  // the encoding's time left, beside the start button, blue
     QLabel* lalert = nullptr;
     QButtonGroup* colorx = nullptr;
     QCheckBox* crossfade = nullptr;

@@ -19,6 +19,9 @@ public:
     // One plain line naming what the job went on without or could only take in part: files in
     // the picture folder passed over, pictures cut short. Changes no status value.
     virtual void setNote(const std::string& text) = 0;
+    // While the frames are encoded, the time the encoding has left, estimated in whole seconds.
+    // Changes no status value; the next status text (setAlertx) ends it.
+    virtual void setTimeLeft(long long seconds) = 0;
 };
 
 // Tells why a job stopped or lost its music: the line goes to err and becomes the

@@ -59,6 +59,11 @@ public:
         throwIfStopped(stop_);
         status_.setNote(text);
     }
+    void setTimeLeft(long long seconds) override
+    {
+        throwIfStopped(stop_);
+        status_.setTimeLeft(seconds);
+    }
 
 private:
     StatusChannel& status_;

@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/start_options.h"
 #include "app/status_text.h"
+#include "app/time_left_text.h"
 #include "base/status_channel.h"
 #include "window_children.h"
 
@@ -122,6 +123,10 @@ TEST_F(InEnglish, TheWindowTheStatusAndTheProgressAreEnglishAndTheCommandLineAsI
     EXPECT_EQ(faultOf({"--bogus"}), "Unknown option 'bogus'.");
     EXPECT_EQ(QCoreApplication::translate("Reason", "vexilo: the job stopped:"),
               "vexilo: the job stopped:");
+    EXPECT_EQ(timeLeftText(3675), "About 61 min left");
+    EXPECT_EQ(timeLeftText(90), "About 2 min left");
+    EXPECT_EQ(timeLeftText(89), "About 1 min left");
+    EXPECT_EQ(timeLeftText(29), "Less than a minute left");
 }
 
 TEST_F(InChinese, TheCommandLineAndTheReasonsAreChineseAndTheOriginalTextsAsTheyAre)
@@ -136,6 +141,8 @@ TEST_F(InChinese, TheCommandLineAndTheReasonsAreChineseAndTheOriginalTextsAsThey
               "vexilo: 任务已中止:");
     EXPECT_EQ(shownStatus("生成视频，耐心等待~"), QStringLiteral("生成视频，耐心等待~"));
     EXPECT_EQ(shownStatus(progressText(70)), QStringLiteral("当前进度70%"));
+    EXPECT_EQ(timeLeftText(150), QStringLiteral("大约还需3分钟"));
+    EXPECT_EQ(timeLeftText(0), QStringLiteral("还需不到1分钟"));
 }
 
 // Qt's own texts: the buttons of a message box and of a chooser, a chooser's label.

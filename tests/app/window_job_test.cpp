@@ -693,6 +693,51 @@ TEST(StatusWrites, AreShownOnTheWindowThreadInOrderBeforeTheWriterGoesOn)
     EXPECT_EQ(lp1->text(), QStringLiteral("当前进度100%"));
 }
 
+// The encoding's time left shows beside the start button while the frames are encoded; the
+// next status text, the job's end and the next job go without it. The bar and the texts stay
+// the job's.
+TEST(StatusWrites, TheTimeLeftShowsWhileTheVideoIsEncodedAndGoesWithTheStep)
+{
+    Gate encoding;
+    Gate merging;
+    std::atomic<int> reached{0};
+    MainWindow window([&](const JobRequest&, StatusChannel& status, std::stop_token stop) {
+        status.setAlertx("生成视频，耐心等待~");
+        status.setProg1(71);
+        status.setLprog1(progressText(71));
+        status.setTimeLeft(150);
+        reached = 1;
+        encoding.wait(stop);
+        status.setTimeLeft(20);
+        status.setAlertx("开始添加音乐~");
+        reached = 2;
+        merging.wait(stop);
+        status.setAlertx("生成视频，耐心等待~");
+        status.setTimeLeft(200);
+    });
+    Driver driver(window);
+    driver.chooseFolder("/pics");
+    const auto* ltime = child<QLabel>(window, "ltime");
+    const auto shownTimeLeft = [ltime] { return ltime->isHidden() ? QString() : ltime->text(); };
+    EXPECT_EQ(shownTimeLeft(), QString());
+
+    driver.start("5");
+    ASSERT_TRUE(processEventsUntil([&] { return reached == 1 && !shownTimeLeft().isEmpty(); }));
+    EXPECT_EQ(shownTimeLeft(), QStringLiteral("大约还需3分钟"));
+    EXPECT_EQ(child<QLabel>(window, "lp1")->text(), QStringLiteral("当前进度71%"));
+    EXPECT_EQ(child<QLabel>(window, "lalert")->text(), QStringLiteral("生成视频，耐心等待~"));
+
+    encoding.open();
+    ASSERT_TRUE(processEventsUntil([&] { return reached == 2; }));
+    processEventsUntil([] { return false; }, 20ms);
+    EXPECT_EQ(child<QLabel>(window, "lalert")->text(), QStringLiteral("开始添加音乐~"));
+    EXPECT_EQ(shownTimeLeft(), QString());
+
+    merging.open();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(shownTimeLeft(), QString());
+}
+
 TEST(ClosingTheWindow, EndsAJobWaitingInAStatusWrite)
 {
     std::atomic<bool> writing{false};

@@ -31,6 +31,11 @@ void RecordingStatus::setNote(const std::string& text)
     notes.push_back(text);
 }
 
+void RecordingStatus::setTimeLeft(long long seconds)
+{
+    timesLeft.push_back(seconds);
+}
+
 std::vector<std::string> fullStatusSequence(bool withMusic, const std::string& musicOutcome)
 {
     std::vector<std::string> rows = {

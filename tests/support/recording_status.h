@@ -16,10 +16,12 @@ public:
     void setLprog1(const std::string& text) override;
     void setReason(const std::string& text) override;
     void setNote(const std::string& text) override;
+    void setTimeLeft(long long seconds) override;
 
     std::vector<std::string> writes;   // the status values, in order
     std::vector<std::string> reasons;  // kept apart, so the values read as the window shows them
     std::vector<std::string> notes;    // likewise
+    std::vector<long long> timesLeft;  // likewise
 };
 
 // Every status write of a job that runs to its end, from "清理文件残留~" to "当前进度100%";
