@@ -47,6 +47,8 @@ public:
     void setReason(const std::string& text) override { reason = text; }
     void setNote(const std::string&) override {}
     void setTimeLeft(long long) override {}
+    void setVideoWhole() override {}
+    void setKeptVideo(const std::string&) override {}
 
     Clock::time_point fittingStart, fittingEnd;
     std::string reason;

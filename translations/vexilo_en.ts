@@ -405,5 +405,15 @@ Environment:
         <source>大约还需%1分钟</source>
         <translation>About %1 min left</translation>
     </message>
+    <message>
+        <source>视频已保存为:
+%1</source>
+        <translation>The video is saved as:
+%1</translation>
+    </message>
+    <message>
+        <source>正在生成视频，要停止并关闭吗？</source>
+        <translation>A video is being made. Stop it and close?</translation>
+    </message>
 </context>
 </TS>

@@ -399,5 +399,15 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
         <source>大约还需%1分钟</source>
         <translation>大约还需%1分钟</translation>
     </message>
+    <message>
+        <source>视频已保存为:
+%1</source>
+        <translation>视频已保存为:
+%1</translation>
+    </message>
+    <message>
+        <source>正在生成视频，要停止并关闭吗？</source>
+        <translation>正在生成视频，要停止并关闭吗？</translation>
+    </message>
 </context>
 </TS>

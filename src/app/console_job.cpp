@@ -32,6 +32,8 @@ public:
     void setReason(const std::string&) override { reasonGiven_ = true; }
     void setNote(const std::string&) override {}  // the driver prints it already
     void setTimeLeft(long long) override {}
+    void setVideoWhole() override {}
+    void setKeptVideo(const std::string&) override {}  // runJob hands it over
 
     bool reasonGiven() const { return reasonGiven_; }
 

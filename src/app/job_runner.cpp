@@ -28,11 +28,24 @@ void JobRunner::start(JobRequest request)
         return;
     }
     const std::uint64_t run = ++runs_;
+    videoWhole_ = false;
+    keptVideo_.clear();
+    // Called on the window thread; a late one of a run before changes nothing.
+    JobFacts facts{[this, run] {
+                       if (run == runs_) {
+                           videoWhole_ = true;
+                       }
+                   },
+                   [this, run](const QString& path) {
+                       if (run == runs_) {
+                           keptVideo_ = path;
+                       }
+                   }};
     // The thread gets copies of everything it uses; `this` serves only as the window-thread
     // context of the queued calls and is not read on the job thread.
-    thread_ = std::jthread([this, run, job = job_, widgets = widgets_,
+    thread_ = std::jthread([this, run, job = job_, widgets = widgets_, facts = std::move(facts),
                             request = std::move(request)](std::stop_token stop) {
-        WindowStatus status(this, widgets, stop);
+        WindowStatus status(this, widgets, facts, stop);
         try {
             job(request, status, stop);
         } catch (...) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <QObject>
+#include <QString>
 
 #include "app/window_status.h"
 #include "base/status_channel.h"
@@ -32,6 +33,11 @@ public:
     // From start until the job thread has been joined, at its end notice or by stop().
     bool busy() const { return thread_.joinable(); }
 
+    // Whether the job started last has told that its video is whole, so that a stop keeps it;
+    // and where it kept it, once it has told that (empty before).
+    bool videoWhole() const { return videoWhole_; }
+    const QString& keptVideo() const { return keptVideo_; }
+
     // Starts the job with its own copy of request and returns at once. Ignored while busy.
     void start(JobRequest request);
 
@@ -52,5 +58,7 @@ private:
     JobFunction job_;
     StatusWidgets widgets_;
     std::uint64_t runs_ = 0;  // tells a late end notice of a stopped run from the current one
+    bool videoWhole_ = false;
+    QString keptVideo_;
     std::jthread thread_;
 };

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
@@ -68,6 +69,14 @@ MainWindow::MainWindow(JobFunction job, QWidget* parent)
       chooseFolder_([](QWidget* owner) { return QFileDialog::getExistingDirectory(owner); }),
       chooseMusic_([](QWidget* owner) { return QFileDialog::getOpenFileName(owner); }),
       openFolder_([](const QUrl& folder) { QDesktopServices::openUrl(folder); }),
+      askToStop_([](QWidget* owner, const QString& text) {
+          return QMessageBox::question(owner, QStringLiteral("Vexilo"), text,
+                                       QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::No) == QMessageBox::Yes;
+      }),
+      tell_([](QWidget* owner, const QString& text) {
+          QMessageBox::information(owner, QStringLiteral("Vexilo"), text);
+      }),
       runner_(std::move(job), statusWidgets())
 {
     setWindowTitle(QStringLiteral("Vexilo"));
@@ -76,10 +85,7 @@ MainWindow::MainWindow(JobFunction job, QWidget* parent)
     connect(widgets_.b2, &QPushButton::clicked, this, &MainWindow::startClick);
     // The length is the last input a job needs: Enter there starts it.
     connect(widgets_.e1, &QLineEdit::returnPressed, this, &MainWindow::startClick);
-    connect(&runner_, &JobRunner::ended, this, [this] {
-        widgets_.b2->setEnabled(true);
-        showTimeLeft(statusWidgets(), -1);
-    });
+    connect(&runner_, &JobRunner::ended, this, &MainWindow::jobEnded);
     checkEffects(rememberedEffects());
     for (QCheckBox* box :
          {widgets_.crossfade, widgets_.zoom, widgets_.fadeOut, widgets_.loopMusic}) {
@@ -239,8 +245,52 @@ bool MainWindow::event(QEvent* event)
     return handled;
 }
 
+void MainWindow::jobEnded()
+{
+    widgets_.b2->setEnabled(true);
+    showTimeLeft(statusWidgets(), -1);
+    if (closeWhenEnded_) {
+        closeWhenEnded_ = false;
+        closeOnceKept();
+    }
+}
+
+void MainWindow::closeOnceKept()
+{
+    if (!runner_.keptVideo().isEmpty()) {
+        tell_(this,
+              QCoreApplication::translate("Window", "视频已保存为:\n%1").arg(runner_.keptVideo()));
+    } else if (!widgets_.lreason->text().isEmpty()) {
+        tell_(this, widgets_.lreason->text());  // why it could not be kept
+    }
+    stopAndClose();
+}
+
+void MainWindow::stopAndClose()
+{
+    leaving_ = true;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    const auto jobHoldsTheWindow = [this] { return runner_.busy() && !leaving_; };
+    const auto stopKeepsTheVideo = [this] { return closeWhenEnded_ || runner_.videoWhole(); };
+    if (jobHoldsTheWindow() && !stopKeepsTheVideo() &&
+        !askToStop_(this,
+                    QCoreApplication::translate("Window", "正在生成视频，要停止并关闭吗？"))) {
+        event->ignore();
+        return;
+    }
+    // Asked again: the job may have ended, its video become whole, or a stop signal come while
+    // the question was open. A stop that keeps the video ends the job's last waits; the window
+    // goes once the job has ended (jobEnded).
+    if (jobHoldsTheWindow() && stopKeepsTheVideo()) {
+        event->ignore();
+        closeWhenEnded_ = true;
+        runner_.requestStop();
+        return;
+    }
     // A hidden window applies no status write, so a running job would only wait. The job
     // thread is joined when the window is destroyed, once the event loop has ended.
     runner_.requestStop();

@@ -13,6 +13,7 @@
 #include "app/status_text.h"
 #include "app/time_left_text.h"
 #include "base/cancellation.h"
+#include "base/path_text.h"
 
 struct WindowStatus::Handoff {
     std::mutex mutex;
@@ -47,9 +48,11 @@ void clearOutcome(const StatusWidgets& widgets)
     showReason(widgets, {});
 }
 
-WindowStatus::WindowStatus(QObject* context, StatusWidgets widgets, std::stop_token stop)
+WindowStatus::WindowStatus(QObject* context, StatusWidgets widgets, JobFacts facts,
+                           std::stop_token stop)
     : context_(context),
       widgets_(widgets),
+      facts_(std::move(facts)),
       stop_(std::move(stop)),
       handoff_(std::make_shared<Handoff>())
 {
@@ -92,6 +95,17 @@ void WindowStatus::setNote(const std::string& text)
 void WindowStatus::setTimeLeft(long long seconds)
 {
     handOver([seconds](const StatusWidgets& widgets) { showTimeLeft(widgets, seconds); });
+}
+
+void WindowStatus::setVideoWhole()
+{
+    handOver([told = facts_.videoWhole](const StatusWidgets&) { told(); });
+}
+
+void WindowStatus::setKeptVideo(const std::string& path)
+{
+    handOver(
+        [told = facts_.videoKept, shown = qtPathOf(path)](const StatusWidgets&) { told(shown); });
 }
 
 void WindowStatus::handOver(std::function<void(const StatusWidgets&)> apply)

@@ -42,6 +42,13 @@ void showTimeLeft(const StatusWidgets& widgets, long long seconds);
 // bar stay.
 void clearOutcome(const StatusWidgets& widgets);
 
+// What a job tells the window that no widget shows, each called on the window thread, as the
+// writes are applied.
+struct JobFacts {
+    std::function<void()> videoWhole;
+    std::function<void(const QString& path)> videoKept;
+};
+
 // A job's status channel as the window shows it. Made and written on the job thread, which
 // never touches the widgets itself: each write is handed to the window thread, applied there
 // in the order written, and the writer waits until it has been applied.
@@ -52,14 +59,16 @@ void clearOutcome(const StatusWidgets& widgets);
 // that must not outlive the widgets; a write still queued when it is destroyed is dropped.
 class WindowStatus : public StatusChannel {
 public:
-    WindowStatus(QObject* context, StatusWidgets widgets, std::stop_token stop);
+    WindowStatus(QObject* context, StatusWidgets widgets, JobFacts facts, std::stop_token stop);
 
     void setAlertx(const std::string& text) override;  // hides the time left too
     void setProg1(int percent) override;
     void setLprog1(const std::string& text) override;
-    void setReason(const std::string& text) override;  // showReason
-    void setNote(const std::string& text) override;    // showNote
-    void setTimeLeft(long long seconds) override;      // showTimeLeft
+    void setReason(const std::string& text) override;     // showReason
+    void setNote(const std::string& text) override;       // showNote
+    void setTimeLeft(long long seconds) override;         // showTimeLeft
+    void setVideoWhole() override;                        // JobFacts::videoWhole
+    void setKeptVideo(const std::string& path) override;  // JobFacts::videoKept
 
 private:
     struct Handoff;
@@ -68,6 +77,7 @@ private:
 
     QObject* context_;
     StatusWidgets widgets_;
+    JobFacts facts_;
     std::stop_token stop_;
     std::shared_ptr<Handoff> handoff_;  // shared with the queued writes, which may outlive us
     std::uint64_t written_ = 0;

@@ -22,6 +22,12 @@ public:
     // While the frames are encoded, the time the encoding has left, estimated in whole seconds.
     // Changes no status value; the next status text (setAlertx) ends it.
     virtual void setTimeLeft(long long seconds) = 0;
+    // The job's video is whole: a stop from now on keeps it rather than losing it. Changes no
+    // status value.
+    virtual void setVideoWhole() = 0;
+    // The path the job's video is kept under in videos, once it is kept: at the job's end, or
+    // when a stop came once it was whole. Changes no status value.
+    virtual void setKeptVideo(const std::string& path) = 0;
 };
 
 // Tells why a job stopped or lost its music: the line goes to err and becomes the

@@ -64,6 +64,16 @@ public:
         throwIfStopped(stop_);
         status_.setTimeLeft(seconds);
     }
+    void setVideoWhole() override
+    {
+        throwIfStopped(stop_);
+        status_.setVideoWhole();
+    }
+    void setKeptVideo(const std::string& path) override
+    {
+        throwIfStopped(stop_);
+        status_.setKeptVideo(path);
+    }
 
 private:
     StatusChannel& status_;
@@ -245,6 +255,7 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
         }
         whole = withMusic && soundtrack == SoundtrackOutcome::merged ? folders.finalvideopath
                                                                      : folders.videopath;
+        status.setVideoWhole();
         // The soundtrack has ended every process it started by the time it returns.
         throwIfStopped(env.stop);
         env.pause(kEndPause);
@@ -269,17 +280,13 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
 bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironment& env,
             std::string* keptVideo)
 {
+    std::string kept;
+    bool ranToItsEnd = false;
     try {
-        const std::string kept = mainexe(request, status, env);
-        if (keptVideo) {
-            *keptVideo = kept;
-        }
-        return true;
+        kept = mainexe(request, status, env);
+        ranToItsEnd = true;
     } catch (const JobStoppedWithVideo& stopped) {
-        if (keptVideo) {
-            *keptVideo = stopped.keptVideo;
-        }
-        return false;
+        kept = stopped.keptVideo;
     } catch (const JobCancelled&) {
         return false;
     } catch (const std::exception& failure) {
@@ -288,4 +295,12 @@ bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironme
                        " " + failure.what());
         return false;
     }
+    if (keptVideo) {
+        *keptVideo = kept;
+    }
+    // Told on the channel itself: after a stop too.
+    if (!kept.empty()) {
+        status.setKeptVideo(kept);
+    }
+    return ranToItsEnd;
 }

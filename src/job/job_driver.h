@@ -25,14 +25,16 @@ struct JobStoppedWithVideo : JobCancelled {
 // locked is left untouched. A stop request throws JobCancelled at the next status write,
 // pause or wait; once the job's video is whole (the silent video judged complete after the
 // encoding, or with music the soundtrack's outcome known: the merged video complete, or the
-// silent one when the music could not be added) it first keeps that video as the job's end
-// would, says so in one line on env.err and throws JobStoppedWithVideo.
+// silent one when the music could not be added), which it tells the channel (setVideoWhole),
+// it first keeps that video as the job's end would, says so in one line on env.err and throws
+// JobStoppedWithVideo.
 std::string mainexe(const JobRequest& request, StatusChannel& status, const JobEnvironment& env);
 
 // Runs mainexe and tells why a failure stopped it: one line on env.err that is also the
 // channel's reason. Returns true when the job ran to its end, and then sets *keptVideo, when
 // given, to the kept video's path; sets it too, returning false, for a job stopped once its
-// video was whole (JobStoppedWithVideo). Throws nothing but a JobCancelled of the channel's own,
-// once stop is requested.
+// video was whole (JobStoppedWithVideo). A kept video's path is also told to the channel
+// (setKeptVideo). Throws nothing but a JobCancelled of the channel's own, once stop is
+// requested.
 bool runJob(const JobRequest& request, StatusChannel& status, const JobEnvironment& env,
             std::string* keptVideo = nullptr);

@@ -170,6 +170,8 @@ QString shownNote(const MainWindow& window)
     return lnote->isHidden() ? QString() : lnote->text();
 }
 
+void noWindowJob(const JobRequest&, StatusChannel&, std::stop_token) {}
+
 struct ClickCase {
     QString seconds;
     QString folder;
@@ -766,7 +768,30 @@ TEST(ClosingTheWindow, EndsAJobWaitingInAStatusWrite)
     EXPECT_FALSE(returned);
 }
 
-TEST(ClosingTheWindow, EndsAJobInAPause)
+// The questions a window asked and the notices it gave, answering each question as told.
+struct Dialogue {
+    explicit Dialogue(MainWindow& window)
+    {
+        window.setStopQuestion([this](QWidget* parent, const QString& text) {
+            EXPECT_NE(parent, nullptr);
+            questions << text;
+            return answer;
+        });
+        window.setNotice([this](QWidget* parent, const QString& text) {
+            EXPECT_NE(parent, nullptr);
+            notices << text;
+        });
+    }
+    bool answer = false;
+    QStringList questions;
+    QStringList notices;
+};
+
+const QString kStopQuestion = QStringLiteral("正在生成视频，要停止并关闭吗？");
+
+// Closing the window while a job runs asks first: No keeps the window and the job, Yes stops
+// the job and closes.
+TEST(ClosingTheWindow, WhileAJobRunsAsksFirstAndOnlyYesEndsTheJob)
 {
     std::atomic<bool> pausing{false};
     std::atomic<bool> cancelled{false};
@@ -779,19 +804,98 @@ TEST(ClosingTheWindow, EndsAJobInAPause)
             throw;
         }
     });
+    Dialogue dialogue(window);
     window.show();
     Driver(window).chooseFolder("/pics");
     child<QLineEdit>(window, "e1")->setText(QStringLiteral("5"));
     child<QPushButton>(window, "b2")->click();
     ASSERT_TRUE(processEventsUntil([&] { return pausing.load(); }));
 
-    window.close();
+    EXPECT_FALSE(window.close());
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(dialogue.questions, QStringList{kStopQuestion});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.busy());
+    EXPECT_FALSE(cancelled);
+
+    dialogue.answer = true;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(dialogue.questions.size(), 2);
+    EXPECT_FALSE(window.isVisible());
     ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
     EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(dialogue.notices.isEmpty());
+}
+
+// Without a job, or once it has ended, the window closes at once.
+TEST(ClosingTheWindow, WithoutARunningJobAsksNothing)
+{
+    MainWindow window(noWindowJob);
+    Dialogue dialogue(window);
+    window.show();
+    EXPECT_TRUE(window.close());
+
+    window.show();
+    Driver driver(window);
+    driver.chooseFolder("/pics");
+    driver.start("5");
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(dialogue.questions.isEmpty());
+    EXPECT_TRUE(dialogue.notices.isEmpty());
+}
+
+// Once the job's video is whole a stop keeps it: closing asks nothing, cuts the job's last
+// waits short, and before the window goes it says where the video was kept, or why it could
+// not be.
+TEST(ClosingTheWindow, OnceTheVideoIsWholeAsksNothingAndSaysWhereItWasKeptBeforeItGoes)
+{
+    const std::string kept = "/home/ann/Vexilo/videos/2026-12-16 14.30.05.mp4";
+    const std::string fault =
+        "vexilo: the job stopped: cannot keep the video /home/ann/Vexilo/newvideo/finalcut.mp4";
+    struct Case {
+        const char* name;
+        std::function<void(StatusChannel&)> keep;  // as the job does on a stop
+        QString notice;
+    };
+    const std::vector<Case> cases = {
+        {"kept", [&](StatusChannel& status) { status.setKeptVideo(kept); },
+         QStringLiteral("视频已保存为:\n") + QString::fromStdString(kept)},
+        {"not kept", [&](StatusChannel& status) { status.setReason(fault); },
+         QString::fromStdString(fault)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> whole{false};
+        MainWindow window([&](const JobRequest&, StatusChannel& status, std::stop_token stop) {
+            status.setAlertx("生成视频，耐心等待~");
+            status.setVideoWhole();
+            whole = true;
+            try {
+                interruptiblePause(stop)(3600);  // the end pause
+            } catch (const JobCancelled&) {
+                c.keep(status);
+                throw;
+            }
+        });
+        Dialogue dialogue(window);
+        window.show();
+        Driver driver(window);
+        driver.chooseFolder("/pics");
+        driver.start("5");
+        ASSERT_TRUE(processEventsUntil([&] { return whole.load(); }));  // told and applied
+
+        window.close();
+        ASSERT_TRUE(processEventsUntil([&] { return !window.isVisible(); }));
+        EXPECT_FALSE(window.busy());
+        EXPECT_TRUE(dialogue.questions.isEmpty());
+        EXPECT_EQ(dialogue.notices, QStringList{c.notice});
+    }
 }
 
 // SIGTERM (and SIGINT, SIGHUP) on the window's program: the window closes as the user closes
-// it, the running job is asked to stop, and the loop ends with 128 + the signal's number.
+// it, but without asking, the running job is asked to stop, and the loop ends with 128 + the
+// signal's number.
 TEST(StopSignal, ClosesTheWindowAndEndsItsJobAsClosingItDoes)
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -808,6 +912,7 @@ TEST(StopSignal, ClosesTheWindowAndEndsItsJobAsClosingItDoes)
                 throw;
             }
         });
+        Dialogue dialogue(window);
         // Started from inside the loop: a click, then the signal once the job pauses.
         QTimer::singleShot(0, &window, [&] {
             Driver(window).chooseFolder("/pics");
@@ -832,6 +937,7 @@ TEST(StopSignal, ClosesTheWindowAndEndsItsJobAsClosingItDoes)
         EXPECT_FALSE(window.isVisible());
         ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
         EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(dialogue.questions.isEmpty());  // a stop signal asks nothing
     }
 }
 

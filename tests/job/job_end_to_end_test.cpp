@@ -408,12 +408,18 @@ TEST_F(Job, AStopOnceTheVideoIsWholeKeepsItInVideos)
             throwIfStopped(env.stop);
         };
         std::string kept;
+        const std::vector<std::string> toldBefore = status.keptVideos;
 
         EXPECT_FALSE(runJob({3, pics.string(), c.music ? (work / "song.mp3").string() : "", 1},
                             status, env, &kept));
 
         ASSERT_EQ(seen, c.nth) << "the job ended before the pause";
         const std::string err = work.err.str();
+        std::vector<std::string> told = toldBefore;
+        if (!kept.empty()) {
+            told.push_back(kept);
+        }
+        EXPECT_EQ(status.keptVideos, told);  // the channel too is told where it is kept
         if (std::string(c.kept).empty()) {
             EXPECT_EQ(kept, "");
             EXPECT_FALSE(fs::exists(work / "videos"));

@@ -36,6 +36,16 @@ void RecordingStatus::setTimeLeft(long long seconds)
     timesLeft.push_back(seconds);
 }
 
+void RecordingStatus::setVideoWhole()
+{
+    videoWhole.push_back(writes.size());
+}
+
+void RecordingStatus::setKeptVideo(const std::string& path)
+{
+    keptVideos.push_back(path);
+}
+
 std::vector<std::string> fullStatusSequence(bool withMusic, const std::string& musicOutcome)
 {
     std::vector<std::string> rows = {
