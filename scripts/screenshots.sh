@@ -24,8 +24,8 @@ mv "$scratch/samples/sample-song.mp3" "$scratch/Music/song.mp3"
 # One shot: the folder and the music chosen through the file dialogs, 5 seconds typed, two
 # effects ticked, the job started, and the screen taken while the video is encoded. The keys
 # follow the window's focus chain, row by row: ls1, ls2, b1, b8, e1, r1, r2, b2, the effects
-# (Tab passes over r2 only in an active window, which a window without a window manager never
-# is). The
+# (an active window's Tab passes over r2; without a window manager the window is not active
+# again once a dialog has closed). The
 # window's remembered settings live in the scratch folder, so that every shot starts with the
 # effects off and the user's own settings stay untouched.
 shoot() {  # shoot LANG FILE
