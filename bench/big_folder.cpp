@@ -46,6 +46,9 @@ public:
     void setLprog1(const std::string&) override {}
     void setReason(const std::string& text) override { reason = text; }
     void setNote(const std::string&) override {}
+    void setTimeLeft(long long) override {}
+    void setVideoWhole() override {}
+    void setKeptVideo(const std::string&) override {}
 
     Clock::time_point fittingStart, fittingEnd;
     std::string reason;

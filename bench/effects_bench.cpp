@@ -67,6 +67,9 @@ public:
     void setLprog1(const std::string&) override {}
     void setReason(const std::string& text) override { reason = text; }
     void setNote(const std::string&) override {}
+    void setTimeLeft(long long) override {}
+    void setVideoWhole() override {}
+    void setKeptVideo(const std::string&) override {}
     std::string reason;
     PictureRuns runs;
     double capturing = 0;

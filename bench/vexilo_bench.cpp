@@ -109,6 +109,9 @@ public:
     void setLprog1(const std::string&) override {}
     void setReason(const std::string& text) override { reason = text; }
     void setNote(const std::string&) override {}
+    void setTimeLeft(long long) override {}
+    void setVideoWhole() override {}
+    void setKeptVideo(const std::string&) override {}
 
     // When text was written for the nth time (from 1); throws when it was not.
     Clock::time_point when(const std::string& text, int nth = 1) const

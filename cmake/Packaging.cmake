@@ -18,13 +18,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vexilo_<version>-<revision>_<arch>.de
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${VEXILO_DEBIAN_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 # The libraries are found by dpkg-shlibdeps; the programs and data it cannot see are named here:
-# ffmpeg adds the music, the font shows the window's Chinese texts. libheif decodes HEIC and
+# ffmpeg adds the music, the font shows the window's Chinese texts, and Qt's translations make
+# its own texts Chinese beside them (the folder and file choosers, the message boxes' buttons),
+# which Debian's Qt does not depend on. libheif decodes HEIC and
 # AVIF through plugins it loads at run time since 1.16 (Debian 12's 1.15 has them built in):
 # without them the pictures are silently no pictures.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "ffmpeg, fonts-wqy-microhei, libheif-plugin-libde265 | libheif1 (<< 1.16), libheif-plugin-dav1d | libheif1 (<< 1.16)")
-# Qt's own Chinese texts, for the file dialogs of the window under a Chinese locale.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+    "ffmpeg, fonts-wqy-microhei, qt6-translations-l10n, libheif-plugin-libde265 | libheif1 (<< 1.16), libheif-plugin-dav1d | libheif1 (<< 1.16)")
 
 include(CPack)

@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-qpa-plugins
+  qt6-translations-l10n  # Qt's own texts (its choosers, its message boxes' buttons) in Chinese
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libopencv-videoio-dev  # only for the benchmark, which sets OpenCV's old writer against the job
   libheif-dev libtiff-dev libwebp-dev

@@ -23,7 +23,9 @@ mv "$scratch/samples/sample-song.mp3" "$scratch/Music/song.mp3"
 
 # One shot: the folder and the music chosen through the file dialogs, 5 seconds typed, two
 # effects ticked, the job started, and the screen taken while the video is encoded. The keys
-# follow the window's focus chain: ls1, ls2, b1, e1, b2, b8, r1, r2, the effects. The
+# follow the window's focus chain, row by row: ls1, ls2, b1, b8, e1, r1, r2, b2, the effects
+# (an active window's Tab passes over r2; without a window manager the window is not active
+# again once a dialog has closed). The
 # window's remembered settings live in the scratch folder, so that every shot starts with the
 # effects off and the user's own settings stay untouched.
 shoot() {  # shoot LANG FILE
@@ -38,11 +40,11 @@ shoot() {  # shoot LANG FILE
         sleep 1; xdotool mousemove 20 60 click 1
         keys Tab Tab space                                   # b1: the folder dialog
         sleep 1; xdotool type --delay 20 "$3/Pictures/trip"; keys Return Return
-        keys Tab ctrl+a; xdotool type 5                      # e1
-        keys Tab Tab space                                   # b8: the music dialog
+        keys Tab space                                       # b8: the music dialog
         sleep 1; xdotool type --delay 20 "$3/Music/song.mp3"; keys Return
-        keys Tab Tab Tab space Tab Tab space                 # crossfade, fade-out
-        keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space  # b2: start
+        keys Tab ctrl+a; xdotool type 5                      # e1
+        keys Tab Tab Tab Tab space Tab Tab space             # crossfade, fade-out
+        keys shift+Tab shift+Tab shift+Tab space             # b2: start
         sleep 4
         import -window root "$4"
         kill "$pid"; wait "$pid" 2>/dev/null || true

@@ -459,5 +459,27 @@ Environment:
         <source>请选择音乐文件~</source>
         <translation>Please choose a music file</translation>
     </message>
+    <message>
+        <source>请选择图片文件夹~</source>
+        <translation>Please choose a picture folder</translation>
+    </message>
+    <message>
+        <source>还需不到1分钟</source>
+        <translation>Less than a minute left</translation>
+    </message>
+    <message>
+        <source>大约还需%1分钟</source>
+        <translation>About %1 min left</translation>
+    </message>
+    <message>
+        <source>视频已保存为:
+%1</source>
+        <translation>The video is saved as:
+%1</translation>
+    </message>
+    <message>
+        <source>正在生成视频，要停止并关闭吗？</source>
+        <translation>A video is being made. Stop it and close?</translation>
+    </message>
 </context>
 </TS>

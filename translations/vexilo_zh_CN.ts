@@ -453,5 +453,27 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
         <source>请选择音乐文件~</source>
         <translation>请选择音乐文件~</translation>
     </message>
+    <message>
+        <source>请选择图片文件夹~</source>
+        <translation>请选择图片文件夹~</translation>
+    </message>
+    <message>
+        <source>还需不到1分钟</source>
+        <translation>还需不到1分钟</translation>
+    </message>
+    <message>
+        <source>大约还需%1分钟</source>
+        <translation>大约还需%1分钟</translation>
+    </message>
+    <message>
+        <source>视频已保存为:
+%1</source>
+        <translation>视频已保存为:
+%1</translation>
+    </message>
+    <message>
+        <source>正在生成视频，要停止并关闭吗？</source>
+        <translation>正在生成视频，要停止并关闭吗？</translation>
+    </message>
 </context>
 </TS>

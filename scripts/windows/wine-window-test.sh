@@ -26,7 +26,8 @@ program=$!
 keys() { sleep 1.5; xdotool key --delay 150 "$@"; }
 window=$(xdotool search --sync --name "^Vexilo\$" | head -n 1)
 sleep 3
-# Without a window manager nothing gives the window the keyboard: a click on ls1 does.
+# Without a window manager nothing gives the window the keyboard: a click on ls1 does. Tab then
+# goes row by row: ls2, b1, b8, e1.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 20)) $((Y + 40)) click 1
 keys Tab Tab space # b1: the folder dialog
@@ -37,9 +38,9 @@ sleep 2
 keys Return # the folder itself, not one inside it
 window=$(xdotool search --name "^Vexilo\$" | head -n 1)
 xdotool windowfocus "$window" 2>/dev/null || true
-keys Tab ctrl+a
+keys Tab Tab ctrl+a
 xdotool type 3 # e1
-keys Tab space # b2: start
+keys Return # Enter in e1 starts the job
 sleep 4
 import -window root "$shot"
 for _ in $(seq 60); do

@@ -31,6 +31,9 @@ public:
     void setLprog1(const std::string& text) override { print(text); }
     void setReason(const std::string&) override { reasonGiven_ = true; }
     void setNote(const std::string&) override {}  // the driver prints it already
+    void setTimeLeft(long long) override {}
+    void setVideoWhole() override {}
+    void setKeptVideo(const std::string&) override {}  // runJob hands it over
 
     bool reasonGiven() const { return reasonGiven_; }
 

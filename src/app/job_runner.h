@@ -33,6 +33,11 @@ public:
     // From start until the job thread has been joined, at its end notice or by stop().
     bool busy() const { return thread_.joinable(); }
 
+    // Whether the job started last has told that its video is whole, so that a stop keeps it;
+    // and where it kept it, once it has told that (empty before).
+    bool videoWhole() const { return videoWhole_; }
+    const QString& keptVideo() const { return keptVideo_; }
+
     // Starts the job with its own copy of request and returns at once. Ignored while busy.
     void start(JobRequest request);
 
@@ -43,21 +48,17 @@ public:
     // Asks a running job to stop and waits until its thread has ended.
     void stop();
 
-    // The path the last job that ended kept its video under in the videos folder, with or
-    // without its music, also when it was stopped once its video was whole; empty when it
-    // kept none, and from the next start on. Set when `ended` is emitted.
-    const QString& keptVideo() const { return keptVideo_; }
-
 signals:
     // The job thread has ended, by finishing or failing; the next start is accepted.
     void ended();
 
 private:
-    void joinEndedRun(std::uint64_t run, const QString& keptVideo);
+    void joinEndedRun(std::uint64_t run);
 
     JobFunction job_;
     StatusWidgets widgets_;
     std::uint64_t runs_ = 0;  // tells a late end notice of a stopped run from the current one
-    std::jthread thread_;
+    bool videoWhole_ = false;
     QString keptVideo_;
+    std::jthread thread_;
 };

@@ -15,12 +15,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
 
 #include "app/duration_text.h"
 #include "app/start_options.h"
+#include "app/window_status.h"
 #include "base/path_text.h"
 #include "base/work_folders.h"
 #include "soundtrack/music_check.h"
@@ -68,13 +70,23 @@ MainWindow::MainWindow(JobFunction job, QWidget* parent)
       chooseFolder_([](QWidget* owner) { return QFileDialog::getExistingDirectory(owner); }),
       chooseMusic_([](QWidget* owner) { return QFileDialog::getOpenFileName(owner); }),
       openFolder_([](const QUrl& folder) { QDesktopServices::openUrl(folder); }),
-      runner_(std::move(job), {widgets_.p1, widgets_.lp1, widgets_.lalert})
+      askToStop_([](QWidget* owner, const QString& text) {
+          return QMessageBox::question(owner, QStringLiteral("Vexilo"), text,
+                                       QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::No) == QMessageBox::Yes;
+      }),
+      tell_([](QWidget* owner, const QString& text) {
+          QMessageBox::information(owner, QStringLiteral("Vexilo"), text);
+      }),
+      runner_(std::move(job), statusWidgets())
 {
     setWindowTitle(QStringLiteral("Vexilo"));
     connect(widgets_.b1, &QPushButton::clicked, this, &MainWindow::selectpath);
     connect(widgets_.b8, &QPushButton::clicked, this, &MainWindow::mcselectfile);
     connect(widgets_.b2, &QPushButton::clicked, this, &MainWindow::startClick);
-    connect(&runner_, &JobRunner::ended, this, [this] { widgets_.b2->setEnabled(true); });
+    // The length is the last input a job needs: Enter there starts it.
+    connect(widgets_.e1, &QLineEdit::returnPressed, this, &MainWindow::startClick);
+    connect(&runner_, &JobRunner::ended, this, &MainWindow::jobEnded);
     checkEffects(rememberedEffects());
     for (QCheckBox* box :
          {widgets_.crossfade, widgets_.zoom, widgets_.fadeOut, widgets_.loopMusic}) {
@@ -155,17 +167,34 @@ void MainWindow::mcselectfile()
     showPath(widgets_.ls2, musicpath_);
 }
 
+StatusWidgets MainWindow::statusWidgets() const
+{
+    return {.p1 = widgets_.p1,
+            .lp1 = widgets_.lp1,
+            .ltime = widgets_.ltime,
+            .lalert = widgets_.lalert,
+            .l0 = widgets_.l0,
+            .lreason = widgets_.lreason,
+            .lnote = widgets_.lnote};
+}
+
 void MainWindow::startClick()
 {
     if (runner_.busy()) {
         return;
     }
-    // A duration that cannot be read, or is shorter than a second, ends the click before any
-    // other input is read, and the status asks for the length.
+    // The click is answered by what it starts or by why it starts nothing: what the job or the
+    // click before told is stale.
+    clearOutcome(statusWidgets());
+    // The inputs are checked in the order of the steps, and the status asks for the first one
+    // missing.
+    if (inpath_list_.isEmpty()) {
+        widgets_.lalert->setText(QCoreApplication::translate("Window", "请选择图片文件夹~"));
+        return;
+    }
     const std::optional<int> videotime = readDuration(widgets_.e1->text());
     if (!videotime || *videotime < kShortestVideo) {
         widgets_.lalert->setText(QCoreApplication::translate("Window", "请输入视频时间(秒)~"));
-        widgets_.lalert->setToolTip({});  // the reason belongs to the job before
         return;
     }
     // The chooser shows only names the file system's decoding could read, so the bytes of its
@@ -184,8 +213,8 @@ void MainWindow::startClick()
     }
     if (!fault.empty()) {
         widgets_.lalert->setText(QCoreApplication::translate("Window", "请选择音乐文件~"));
-        widgets_.lalert->setToolTip(musicpath_ + QStringLiteral(": ") +
-                                    QString::fromStdString(fault));
+        showReason(statusWidgets(),
+                   musicpath_ + QStringLiteral(": ") + QString::fromStdString(fault));
         return;
     }
     const ChosenEffects effects = checkedEffects();
@@ -199,7 +228,7 @@ void MainWindow::starting(const JobRequest& request)
         return;
     }
     widgets_.b2->setEnabled(false);
-    widgets_.lalert->setToolTip({});  // the reason belongs to the job before
+    clearOutcome(statusWidgets());  // the job before's
     runner_.start(request);
 }
 
@@ -224,8 +253,52 @@ bool MainWindow::event(QEvent* event)
     return handled;
 }
 
+void MainWindow::jobEnded()
+{
+    widgets_.b2->setEnabled(true);
+    showTimeLeft(statusWidgets(), -1);
+    if (closeWhenEnded_) {
+        closeWhenEnded_ = false;
+        closeOnceKept();
+    }
+}
+
+void MainWindow::closeOnceKept()
+{
+    if (!runner_.keptVideo().isEmpty()) {
+        tell_(this,
+              QCoreApplication::translate("Window", "视频已保存为:\n%1").arg(runner_.keptVideo()));
+    } else if (!widgets_.lreason->text().isEmpty()) {
+        tell_(this, widgets_.lreason->text());  // why it could not be kept
+    }
+    stopAndClose();
+}
+
+void MainWindow::stopAndClose()
+{
+    leaving_ = true;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    const auto jobHoldsTheWindow = [this] { return runner_.busy() && !leaving_; };
+    const auto stopKeepsTheVideo = [this] { return closeWhenEnded_ || runner_.videoWhole(); };
+    if (jobHoldsTheWindow() && !stopKeepsTheVideo() &&
+        !askToStop_(this,
+                    QCoreApplication::translate("Window", "正在生成视频，要停止并关闭吗？"))) {
+        event->ignore();
+        return;
+    }
+    // Asked again: the job may have ended, its video become whole, or a stop signal come while
+    // the question was open. A stop that keeps the video ends the job's last waits; the window
+    // goes once the job has ended (jobEnded).
+    if (jobHoldsTheWindow() && stopKeepsTheVideo()) {
+        event->ignore();
+        closeWhenEnded_ = true;
+        runner_.requestStop();
+        return;
+    }
     // A hidden window applies no status write, so a running job would only wait. The job
     // thread is joined when the window is destroyed, once the event loop has ended.
     runner_.requestStop();

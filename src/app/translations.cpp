@@ -42,19 +42,29 @@ QTranslator* installTranslation(Language language, const std::filesystem::path& 
     return own;
 }
 
+QTranslator* installQtTranslation(Language language, const std::filesystem::path& folder)
+{
+    if (language != Language::chinese) {
+        return nullptr;
+    }
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    if (!qt->load(QStringLiteral("qtbase_zh_CN"), qtPathOf(textOf(folder))) ||
+        !QCoreApplication::installTranslator(qt)) {
+        delete qt;
+        return nullptr;
+    }
+    return qt;
+}
+
+std::filesystem::path qtTranslationsFolder()
+{
+    return pathOf(textOfQtPath(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+}
+
 void speakUsersLanguage()
 {
     const Language language = chosenLanguage(QLocale::system().uiLanguages());
-    if (language == Language::chinese) {
-        // Qt's own texts (the file dialogs), from Debian's qt6-translations-l10n when it is
-        // installed. Installed first, so that the program's translation is asked first.
-        auto* qt = new QTranslator(QCoreApplication::instance());
-        if (qt->load(QStringLiteral("qtbase_zh_CN"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-            QCoreApplication::installTranslator(qt);
-        } else {
-            delete qt;
-        }
-    }
+    // Qt's first, so that the program's own translation, installed last, is asked first.
+    installQtTranslation(language, qtTranslationsFolder());
     installTranslation(language, installedTranslationsFolder());
 }

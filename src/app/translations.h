@@ -28,7 +28,15 @@ std::filesystem::path installedTranslationsFolder();
 // application object.
 QTranslator* installTranslation(Language language, const std::filesystem::path& folder);
 
-// Installs the translation of the system's language from the installed folder and, under
-// Chinese, Qt's own Chinese translation (the file dialogs) when the system has it. Call right
-// after making the application object.
+// Qt's own texts in language (its choosers, its message boxes' buttons), from folder: under
+// Chinese Qt's qtbase_zh_CN.qm, which Debian's qt6-translations-l10n installs; under English
+// Qt's source texts serve. Installs it in the application, which owns it, and returns it; null
+// when there is none to install or it could not be loaded.
+QTranslator* installQtTranslation(Language language, const std::filesystem::path& folder);
+
+// Where Qt keeps its own translations (QLibraryInfo::TranslationsPath).
+std::filesystem::path qtTranslationsFolder();
+
+// Installs the translation of the system's language from the installed folder, and Qt's own
+// beside it. Call right after making the application object.
 void speakUsersLanguage();

@@ -11,7 +11,7 @@
 int runWindowLoop(MainWindow& window, StopSignals& stopSignals)
 {
     const auto watcher = watchStopSignals(stopSignals, [&window](int signal) {
-        window.close();
+        window.stopAndClose();
         QCoreApplication::exit(stopExitCode(signal));
     });
     window.show();

@@ -11,7 +11,9 @@
 #include <QString>
 
 #include "app/status_text.h"
+#include "app/time_left_text.h"
 #include "base/cancellation.h"
+#include "base/path_text.h"
 
 struct WindowStatus::Handoff {
     std::mutex mutex;
@@ -19,9 +21,38 @@ struct WindowStatus::Handoff {
     std::uint64_t applied = 0;  // number of the last write applied on the window thread
 };
 
-WindowStatus::WindowStatus(QObject* context, StatusWidgets widgets, std::stop_token stop)
+void showReason(const StatusWidgets& widgets, const QString& reason)
+{
+    widgets.lalert->setToolTip(reason);
+    widgets.lreason->setText(reason);
+    widgets.lreason->setVisible(!reason.isEmpty());
+    widgets.l0->setVisible(reason.isEmpty());
+}
+
+void showNote(const StatusWidgets& widgets, const QString& note)
+{
+    widgets.lalert->setToolTip(note);
+    widgets.lnote->setText(note);
+    widgets.lnote->setVisible(!note.isEmpty());
+}
+
+void showTimeLeft(const StatusWidgets& widgets, long long seconds)
+{
+    widgets.ltime->setText(seconds < 0 ? QString() : timeLeftText(seconds));
+    widgets.ltime->setVisible(seconds >= 0);
+}
+
+void clearOutcome(const StatusWidgets& widgets)
+{
+    showNote(widgets, {});
+    showReason(widgets, {});
+}
+
+WindowStatus::WindowStatus(QObject* context, StatusWidgets widgets, JobFacts facts,
+                           std::stop_token stop)
     : context_(context),
       widgets_(widgets),
+      facts_(std::move(facts)),
       stop_(std::move(stop)),
       handoff_(std::make_shared<Handoff>())
 {
@@ -29,8 +60,10 @@ WindowStatus::WindowStatus(QObject* context, StatusWidgets widgets, std::stop_to
 
 void WindowStatus::setAlertx(const std::string& text)
 {
+    // The time left belongs to the step it was told in.
     handOver([shown = shownStatus(text)](const StatusWidgets& widgets) {
         widgets.lalert->setText(shown);
+        showTimeLeft(widgets, -1);
     });
 }
 
@@ -48,13 +81,31 @@ void WindowStatus::setLprog1(const std::string& text)
 void WindowStatus::setReason(const std::string& text)
 {
     handOver([shown = QString::fromStdString(text)](const StatusWidgets& widgets) {
-        widgets.lalert->setToolTip(shown);
+        showReason(widgets, shown);
     });
 }
 
 void WindowStatus::setNote(const std::string& text)
 {
-    setReason(text);
+    handOver([shown = QString::fromStdString(text)](const StatusWidgets& widgets) {
+        showNote(widgets, shown);
+    });
+}
+
+void WindowStatus::setTimeLeft(long long seconds)
+{
+    handOver([seconds](const StatusWidgets& widgets) { showTimeLeft(widgets, seconds); });
+}
+
+void WindowStatus::setVideoWhole()
+{
+    handOver([told = facts_.videoWhole](const StatusWidgets&) { told(); });
+}
+
+void WindowStatus::setKeptVideo(const std::string& path)
+{
+    handOver(
+        [told = facts_.videoKept, shown = qtPathOf(path)](const StatusWidgets&) { told(shown); });
 }
 
 void WindowStatus::handOver(std::function<void(const StatusWidgets&)> apply)

@@ -6,20 +6,47 @@
 #include <functional>
 #include <memory>
 #include <stop_token>
-#include <string>
 
 #include "base/status_channel.h"
 
 class QLabel;
 class QObject;
 class QProgressBar;
+class QString;
 
-// The three widgets that show a job's status: the bar p1, the progress text lp1 and the
-// status message lalert.
+// The widgets that show a job's status: the bar p1, the progress text lp1, the time left ltime
+// and the status message lalert; and the lines that tell its outcome: the reason lreason, which
+// takes the place of the Saved-in line l0, and the note lnote.
 struct StatusWidgets {
     QProgressBar* p1 = nullptr;
     QLabel* lp1 = nullptr;
+    QLabel* ltime = nullptr;
     QLabel* lalert = nullptr;
+    QLabel* l0 = nullptr;
+    QLabel* lreason = nullptr;
+    QLabel* lnote = nullptr;
+};
+
+// Shows why a job or a start click stopped where it is read without hovering, in lreason in
+// place of l0, and as the tooltip of the status message. An empty reason brings l0 back.
+void showReason(const StatusWidgets& widgets, const QString& reason);
+
+// Shows what a job went on without in lnote, and as the tooltip of the status message. An
+// empty note hides lnote.
+void showNote(const StatusWidgets& widgets, const QString& note);
+
+// Shows the encoding's time left in ltime (app/time_left_text); a negative count hides it.
+void showTimeLeft(const StatusWidgets& widgets, long long seconds);
+
+// Clears the reason and the note a job or a start click before left; the status texts and the
+// bar stay.
+void clearOutcome(const StatusWidgets& widgets);
+
+// What a job tells the window that no widget shows, each called on the window thread, as the
+// writes are applied.
+struct JobFacts {
+    std::function<void()> videoWhole;
+    std::function<void(const QString& path)> videoKept;
 };
 
 // A job's status channel as the window shows it. Made and written on the job thread, which
@@ -32,19 +59,16 @@ struct StatusWidgets {
 // that must not outlive the widgets; a write still queued when it is destroyed is dropped.
 class WindowStatus : public StatusChannel {
 public:
-    WindowStatus(QObject* context, StatusWidgets widgets, std::stop_token stop);
+    WindowStatus(QObject* context, StatusWidgets widgets, JobFacts facts, std::stop_token stop);
 
-    void setAlertx(const std::string& text) override;
+    void setAlertx(const std::string& text) override;  // hides the time left too
     void setProg1(int percent) override;
     void setLprog1(const std::string& text) override;
-    void setReason(const std::string& text) override;  // the tooltip of lalert
-    void setNote(const std::string& text) override;    // the tooltip of lalert too
-    // Kept on the job thread, not handed over: it may come after a stop, while the window
-    // thread waits for the job to end.
-    void setKeptVideo(const std::string& path) override { keptVideo_ = path; }
-
-    // The path of the video the job kept, as the job last said it; empty until it says one.
-    const std::string& keptVideo() const { return keptVideo_; }
+    void setReason(const std::string& text) override;     // showReason
+    void setNote(const std::string& text) override;       // showNote
+    void setTimeLeft(long long seconds) override;         // showTimeLeft
+    void setVideoWhole() override;                        // JobFacts::videoWhole
+    void setKeptVideo(const std::string& path) override;  // JobFacts::videoKept
 
 private:
     struct Handoff;
@@ -53,8 +77,8 @@ private:
 
     QObject* context_;
     StatusWidgets widgets_;
+    JobFacts facts_;
     std::stop_token stop_;
     std::shared_ptr<Handoff> handoff_;  // shared with the queued writes, which may outlive us
     std::uint64_t written_ = 0;
-    std::string keptVideo_;
 };

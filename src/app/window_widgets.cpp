@@ -2,6 +2,8 @@
 
 #include "app/window_widgets.h"
 
+#include <array>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -71,6 +73,19 @@ QCheckBox* makeCheckBox(QWidget* window, const char* name, const QString& text, 
     return box;
 }
 
+// A line that tells a job's outcome: wrapped to the width the columns give it, which it never
+// widens, hidden while it has nothing to tell, and selectable, so that a path in it can be
+// copied.
+QLabel* makeOutcomeLine(QWidget* window, const char* name)
+{
+    QLabel* line = makeLabel(window, name, QString());
+    line->setWordWrap(true);
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->hide();
+    return line;
+}
+
 QListWidget* makeListBox(QWidget* window, const char* name)
 {
     auto* list = make<QListWidget>(window, name);
@@ -81,9 +96,16 @@ QListWidget* makeListBox(QWidget* window, const char* name)
 
 void makeWidgets(QWidget* window, WindowWidgets& w)
 {
-    // The working folder's text is the window's to set.
+    // The working folder's text is the window's to set. A click opens the folder: it looks
+    // like the link it is.
     w.l0 = makeColouredLabel(window, "l0", QString(), Qt::blue);
+    QFont linkFont = w.l0->font();
+    linkFont.setUnderline(true);
+    w.l0->setFont(linkFont);
     w.l0->setCursor(Qt::PointingHandCursor);
+    w.lreason = makeOutcomeLine(window, "lreason");
+    setTextColour(w.lreason, QPalette::WindowText, Qt::red);
+    w.lnote = makeOutcomeLine(window, "lnote");
     w.l01 = makeColouredLabel(window, "l01", QCoreApplication::translate("Window", "图片文件夹名"),
                               Qt::blue);
     w.l02 = makeColouredLabel(window, "l02", QCoreApplication::translate("Window", "背景音乐名"),
@@ -132,6 +154,8 @@ void makeWidgets(QWidget* window, WindowWidgets& w)
     w.p1->setFixedWidth(100);
 
     w.lp1 = makeColouredLabel(window, "lp1", shownStatus(progressText(0)), Qt::blue);
+    w.ltime = makeColouredLabel(window, "ltime", QString(), Qt::blue);
+    w.ltime->hide();
     w.lalert = makeColouredLabel(window, "lalert",
                                  QCoreApplication::translate("Window", "请按步骤开始~"), Qt::red);
 
@@ -159,32 +183,49 @@ void placeWidgets(QWidget* window, WindowWidgets& w)
     w.grid->setSpacing(0);
     w.grid->setContentsMargins(0, 0, 0, 0);
     w.grid->addWidget(w.l0, 0, 0, centre);
-    w.grid->addWidget(w.l01, 1, 0, centre);
-    w.grid->addWidget(w.l02, 1, 1, centre);
-    w.grid->addWidget(w.ls1, 2, 0, centre);
-    w.grid->addWidget(w.ls2, 2, 1, centre);
-    w.grid->addWidget(w.b1, 3, 0, centre);
-    w.grid->addWidget(w.b8, 3, 1, centre);
-    w.grid->addWidget(w.l1, 4, 0, left);
-    w.grid->addWidget(w.e1, 4, 0, right);
-    w.grid->addWidget(w.l16, 4, 1, left);
-    w.grid->addWidget(w.r1, 4, 1, centre);
-    w.grid->addWidget(w.r2, 4, 1, right);
-    w.grid->addWidget(w.b2, 5, 0, centre);
-    w.grid->addWidget(w.p1, 6, 0, left);
-    w.grid->addWidget(w.lp1, 6, 0, right);
-    w.grid->addWidget(w.lalert, 6, 1, centre);
+    // The outcome's lines span both columns and take their width (no alignment), the reason
+    // in l0's place.
+    w.grid->addWidget(w.lreason, 0, 0, 1, 2);
+    w.grid->addWidget(w.lnote, 1, 0, 1, 2);
+    w.grid->addWidget(w.l01, 2, 0, centre);
+    w.grid->addWidget(w.l02, 2, 1, centre);
+    w.grid->addWidget(w.ls1, 3, 0, centre);
+    w.grid->addWidget(w.ls2, 3, 1, centre);
+    w.grid->addWidget(w.b1, 4, 0, centre);
+    w.grid->addWidget(w.b8, 4, 1, centre);
+    w.grid->addWidget(w.l1, 5, 0, left);
+    w.grid->addWidget(w.e1, 5, 0, right);
+    w.grid->addWidget(w.l16, 5, 1, left);
+    w.grid->addWidget(w.r1, 5, 1, centre);
+    w.grid->addWidget(w.r2, 5, 1, right);
+    w.grid->addWidget(w.b2, 6, 0, centre);
+    w.grid->addWidget(w.ltime, 6, 1, centre);
+    w.grid->addWidget(w.p1, 7, 0, left);
+    w.grid->addWidget(w.lp1, 7, 0, right);
+    w.grid->addWidget(w.lalert, 7, 1, centre);
     // The effects side by side under both columns; narrower than the two columns in either
     // language, so they widen neither.
     auto* effects = new QHBoxLayout;
     for (QCheckBox* box : {w.crossfade, w.zoom, w.fadeOut, w.loopMusic}) {
         effects->addWidget(box);
     }
-    w.grid->addLayout(effects, 7, 0, 1, 2, left);
+    w.grid->addLayout(effects, 8, 0, 1, 2, left);
     // The room of an enlarged window goes to an empty row and column past the grid, which
     // keeps the grid in the top-left corner.
-    w.grid->setRowStretch(8, 1);
+    w.grid->setRowStretch(9, 1);
     w.grid->setColumnStretch(2, 1);
+}
+
+// Tab goes through the widgets row by row, and the first focus is on the first step.
+void chainFocus(const WindowWidgets& w)
+{
+    const std::array<QWidget*, 12> chain = {w.ls1,       w.ls2,  w.b1,      w.b8,
+                                            w.e1,        w.r1,   w.r2,      w.b2,
+                                            w.crossfade, w.zoom, w.fadeOut, w.loopMusic};
+    for (std::size_t k = 1; k < chain.size(); ++k) {
+        QWidget::setTabOrder(chain[k - 1], chain[k]);
+    }
+    w.b1->setFocus();
 }
 
 }  // namespace
@@ -194,5 +235,6 @@ WindowWidgets buildWidgets(QWidget* window)
     WindowWidgets widgets;
     makeWidgets(window, widgets);
     placeWidgets(window, widgets);
+    chainFocus(widgets);
     return widgets;
 }

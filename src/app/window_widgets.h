@@ -14,10 +14,12 @@ class QRadioButton;
 class QWidget;
 
 // The window's sixteen widgets, each named as its object name, the group that binds the
-// orientation (id 0 landscape, 1 portrait), and the row of check boxes of the effects below
-// them, all unchecked.
+// orientation (id 0 landscape, 1 portrait), the row of check boxes of the effects below them,
+// all unchecked, and the lines that tell a job's outcome, hidden until there is one to tell.
 struct WindowWidgets {
     QLabel* l0 = nullptr;
+    QLabel* lreason = nullptr;  // why a job or a start click stopped, in place of l0, red
+    QLabel* lnote = nullptr;    // what a job went on without, under l0
     QLabel* l01 = nullptr;
     QLabel* l02 = nullptr;
     QListWidget* ls1 = nullptr;
@@ -32,6 +34,7 @@ struct WindowWidgets {
     QRadioButton* r2 = nullptr;
     QProgressBar* p1 = nullptr;
     QLabel* lp1 = nullptr;
+    QLabel* ltime = nullptr;  // the encoding's time left, beside the start button, blue
     QLabel* lalert = nullptr;
     QButtonGroup* colorx = nullptr;
     QCheckBox* crossfade = nullptr;
@@ -43,6 +46,6 @@ struct WindowWidgets {
 
 // Makes the widgets on window, in their order of making (a widget made later lies on top of
 // one made earlier where they overlap), with their initial texts (l0's, the working folder,
-// is left to the window), and places them on a grid in the window's top-left corner.
-// Connects nothing.
+// is left to the window), and places them on a grid in the window's top-left corner. Tab goes
+// through them row by row, and the first focus is on b1, the first step. Connects nothing.
 WindowWidgets buildWidgets(QWidget* window);

@@ -19,11 +19,16 @@ public:
     // One plain line naming what the job went on without or could only take in part: files in
     // the picture folder passed over, pictures cut short. Changes no status value.
     virtual void setNote(const std::string& text) = 0;
+    // While the frames are encoded, the time the encoding has left, estimated in whole seconds.
+    // Changes no status value; the next status text (setAlertx) ends it.
+    virtual void setTimeLeft(long long seconds) = 0;
+    // The video asked for is whole, with its music when there is some: a stop from now on keeps
+    // it rather than losing it. Changes no status value.
+    virtual void setVideoWhole() = 0;
     // The path the job kept its video under in the videos folder: once at a job's end, with
     // or without its music, and at a stop that kept the video. Unlike the writes above it
-    // may come after a stop, and it shows nothing by itself: a channel that has no use for it
-    // (the console prints the path itself) leaves it.
-    virtual void setKeptVideo(const std::string& path) { static_cast<void>(path); }
+    // may come after a stop. Changes no status value.
+    virtual void setKeptVideo(const std::string& path) = 0;
 };
 
 // Tells why a job stopped or lost its music: the line goes to err and becomes the

@@ -60,6 +60,21 @@ public:
         throwIfStopped(stop_);
         status_.setNote(text);
     }
+    void setTimeLeft(long long seconds) override
+    {
+        throwIfStopped(stop_);
+        status_.setTimeLeft(seconds);
+    }
+    void setVideoWhole() override
+    {
+        throwIfStopped(stop_);
+        status_.setVideoWhole();
+    }
+    void setKeptVideo(const std::string& path) override
+    {
+        throwIfStopped(stop_);
+        status_.setKeptVideo(path);
+    }
 
 private:
     StatusChannel& status_;
@@ -262,6 +277,7 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
                 whole = folders.finalvideopath;
             }
         }
+        status.setVideoWhole();
         // The soundtrack has ended every process it started by the time it returns.
         throwIfStopped(env.stop);
         env.pause(kEndPause);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -148,7 +149,9 @@ TEST(WorkingFolderLabel, ShowsWhereTheVideosAreKeptInPlaceOfTheChatGroup)
     window.setWorkingFolder(fs::path(QDir::homePath().toStdString()) / "Vexilo");
     EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:~/Vexilo/videos"));
     EXPECT_EQ(l0->toolTip(), QDir::homePath() + QStringLiteral("/Vexilo/videos\n点击打开文件夹"));
+    // It looks like the link it is.
     EXPECT_EQ(l0->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_TRUE(l0->font().underline());
     EXPECT_EQ(l0->cursor().shape(), Qt::PointingHandCursor);
 }
 
@@ -212,6 +215,49 @@ TEST(WorkingFolderLabel, AClickOpensTheKeptVideosFolderOrTheWorkingFolderBeforeT
     EXPECT_EQ(opened.size(), 3u);
 }
 
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(focus, &press);
+    QApplication::sendEvent(focus, &release);
+}
+
+std::string focusName()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus->objectName().toStdString() : "(none)";
+}
+
+// The window opens on the first step, choosing the folder, and Tab goes through the window row
+// by row and round, the list boxes' row included; Shift+Tab goes back. Of the orientation's
+// two buttons Tab stops at the first (Qt's way with a group; the arrow keys move between them).
+TEST(MainWindowKeyboard, TabFollowsTheRowsFromTheFirstStep)
+{
+    MainWindow window(noJob);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
+
+    const std::string rows = "b1 b8 e1 r1 b2 crossfade zoom fadeOut loopMusic ls1 ls2 b1";
+    const auto steps = std::count(rows.begin(), rows.end(), ' ');
+    std::string tabbed = focusName();
+    for (int k = 0; k < steps; ++k) {
+        pressKey(Qt::Key_Tab);
+        tabbed += " " + focusName();
+    }
+    EXPECT_EQ(tabbed, rows);
+
+    std::string back = focusName();
+    for (int k = 0; k < steps; ++k) {
+        pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        back = focusName() + " " + back;
+    }
+    EXPECT_EQ(back, rows);
+}
+
 struct WidthCase {
     const char* name;
     int chars;
@@ -269,15 +315,16 @@ struct Placement {
     Qt::Alignment horizontal;  // left, right or centre within the cell
 };
 
+// Row 1 holds the note, hidden while there is none.
 const std::vector<Placement> kPlacements = {
-    {"l0", 0, 0, Qt::AlignHCenter},  {"l01", 1, 0, Qt::AlignHCenter},
-    {"l02", 1, 1, Qt::AlignHCenter}, {"ls1", 2, 0, Qt::AlignHCenter},
-    {"ls2", 2, 1, Qt::AlignHCenter}, {"b1", 3, 0, Qt::AlignHCenter},
-    {"b8", 3, 1, Qt::AlignHCenter},  {"l1", 4, 0, Qt::AlignLeft},
-    {"e1", 4, 0, Qt::AlignRight},    {"l16", 4, 1, Qt::AlignLeft},
-    {"r1", 4, 1, Qt::AlignHCenter},  {"r2", 4, 1, Qt::AlignRight},
-    {"b2", 5, 0, Qt::AlignHCenter},  {"p1", 6, 0, Qt::AlignLeft},
-    {"lp1", 6, 0, Qt::AlignRight},   {"lalert", 6, 1, Qt::AlignHCenter},
+    {"l0", 0, 0, Qt::AlignHCenter},  {"l01", 2, 0, Qt::AlignHCenter},
+    {"l02", 2, 1, Qt::AlignHCenter}, {"ls1", 3, 0, Qt::AlignHCenter},
+    {"ls2", 3, 1, Qt::AlignHCenter}, {"b1", 4, 0, Qt::AlignHCenter},
+    {"b8", 4, 1, Qt::AlignHCenter},  {"l1", 5, 0, Qt::AlignLeft},
+    {"e1", 5, 0, Qt::AlignRight},    {"l16", 5, 1, Qt::AlignLeft},
+    {"r1", 5, 1, Qt::AlignHCenter},  {"r2", 5, 1, Qt::AlignRight},
+    {"b2", 6, 0, Qt::AlignHCenter},  {"p1", 7, 0, Qt::AlignLeft},
+    {"lp1", 7, 0, Qt::AlignRight},   {"lalert", 7, 1, Qt::AlignHCenter},
 };
 
 class MainWindowLayout : public testing::Test {
@@ -346,7 +393,7 @@ TEST_F(MainWindowLayout, PlacesEveryWidgetInItsCellWithoutGapsFromTheTopLeftCorn
 {
     expectPlacedInGrid();
     EXPECT_EQ(grid->cellRect(0, 0).topLeft(), QPoint(0, 0));
-    for (int row = 1; row < 7; ++row) {
+    for (int row = 1; row < 8; ++row) {
         EXPECT_EQ(grid->cellRect(row, 0).top(), grid->cellRect(row - 1, 0).bottom() + 1) << row;
     }
     EXPECT_EQ(grid->cellRect(0, 1).left(), grid->cellRect(0, 0).right() + 1);

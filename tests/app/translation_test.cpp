@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/start_options.h"
 #include "app/status_text.h"
+#include "app/time_left_text.h"
 #include "base/status_channel.h"
 #include "pictures/fitting_note.h"
 #include "window_children.h"
@@ -73,25 +74,37 @@ TEST(StatusTexts, WithoutATranslationShowAsTheJobWritesThem)
     EXPECT_EQ(shownStatus("a text nobody translated 42%"), "a text nobody translated 42%");
 }
 
-// Installs a language's translation from the build tree, and removes it after the test.
+// Installs a language's translation from the build tree, or Qt's own from Qt's folder, and
+// removes them after the test.
 class Speaking : public testing::Test {
 protected:
     void speak(Language language)
     {
-        translator_ = installTranslation(language, VEXILO_TRANSLATIONS);
-        ASSERT_NE(translator_, nullptr) << "no translation in " VEXILO_TRANSLATIONS;
+        QTranslator* translator = installTranslation(language, VEXILO_TRANSLATIONS);
+        ASSERT_NE(translator, nullptr) << "no translation in " VEXILO_TRANSLATIONS;
+        translators_.push_back(translator);
+    }
+
+    // Returns whether a translation was installed.
+    bool speakQt(Language language)
+    {
+        QTranslator* translator = installQtTranslation(language, qtTranslationsFolder());
+        if (translator != nullptr) {
+            translators_.push_back(translator);
+        }
+        return translator != nullptr;
     }
 
     void TearDown() override
     {
-        if (translator_ != nullptr) {
-            QCoreApplication::removeTranslator(translator_);
-            delete translator_;
+        for (QTranslator* translator : translators_) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
         }
     }
 
 private:
-    QTranslator* translator_ = nullptr;
+    std::vector<QTranslator*> translators_;
 };
 
 using InEnglish = Speaking;
@@ -111,6 +124,10 @@ TEST_F(InEnglish, TheWindowTheStatusAndTheProgressAreEnglishAndTheCommandLineAsI
     EXPECT_EQ(faultOf({"--bogus"}), "Unknown option 'bogus'.");
     EXPECT_EQ(QCoreApplication::translate("Reason", "vexilo: the job stopped:"),
               "vexilo: the job stopped:");
+    EXPECT_EQ(timeLeftText(3675), "About 61 min left");
+    EXPECT_EQ(timeLeftText(90), "About 2 min left");
+    EXPECT_EQ(timeLeftText(89), "About 1 min left");
+    EXPECT_EQ(timeLeftText(29), "Less than a minute left");
 }
 
 TEST_F(InChinese, TheCommandLineAndTheReasonsAreChineseAndTheOriginalTextsAsTheyAre)
@@ -125,6 +142,45 @@ TEST_F(InChinese, TheCommandLineAndTheReasonsAreChineseAndTheOriginalTextsAsThey
               "vexilo: 任务已中止:");
     EXPECT_EQ(shownStatus("生成视频，耐心等待~"), QStringLiteral("生成视频，耐心等待~"));
     EXPECT_EQ(shownStatus(progressText(70)), QStringLiteral("当前进度70%"));
+    EXPECT_EQ(timeLeftText(150), QStringLiteral("大约还需3分钟"));
+    EXPECT_EQ(timeLeftText(0), QStringLiteral("还需不到1分钟"));
+}
+
+// Qt's own texts: the buttons of a message box and of a chooser, a chooser's label.
+struct QtText {
+    const char* context;
+    const char* source;
+    QString chinese;
+};
+const std::vector<QtText> kQtTexts = {
+    {"QPlatformTheme", "Cancel", QStringLiteral("取消")},
+    {"QPlatformTheme", "&Yes", QStringLiteral("是(&Y)")},
+    {"QPlatformTheme", "&No", QStringLiteral("否(&N)")},
+    {"QPlatformTheme", "OK", QStringLiteral("确定")},
+    {"QFileDialog", "&Choose", QStringLiteral("选择(&C)")},
+    {"QFileDialog", "Look in:", QStringLiteral("查找范围：")},
+};
+
+// Qt's own texts speak the program's language: Chinese from Qt's translations beside the
+// program's own, which is asked first; English as Qt writes them.
+TEST_F(Speaking, QtsOwnTextsAreChineseUnderChineseAndQtsOwnUnderEnglish)
+{
+    EXPECT_FALSE(speakQt(Language::english));
+    for (const QtText& text : kQtTexts) {
+        EXPECT_EQ(QCoreApplication::translate(text.context, text.source),
+                  QString::fromLatin1(text.source));
+    }
+    ASSERT_TRUE(speakQt(Language::chinese))
+        << "no qtbase_zh_CN.qm in " << qtTranslationsFolder()
+        << " (Debian's qt6-translations-l10n, which scripts/install-deps.sh installs)";
+    speak(Language::chinese);
+    for (const QtText& text : kQtTexts) {
+        EXPECT_EQ(QCoreApplication::translate(text.context, text.source).toStdString(),
+                  text.chinese.toStdString())
+            << text.context;
+    }
+    EXPECT_EQ(QCoreApplication::translate("Window", "1.选择图片文件夹"),
+              QStringLiteral("1.选择图片文件夹"));
 }
 
 // What a job went on without, as fitting a camera's folder notes it.
@@ -268,7 +324,7 @@ TEST_F(InEnglish, TheWindowIsEnglishAndItsLongerTextsFit)
 }
 
 // Run by CTest under LANG=zh_CN.UTF-8 and LANG=en_US.UTF-8 too: the window speaks the
-// system's language, the original texts exactly under Chinese.
+// system's language, the original texts exactly under Chinese, and so do Qt's own texts.
 TEST_F(Speaking, TheWindowSpeaksTheSystemsLanguage)
 {
     const Language language = chosenLanguage(QLocale::system().uiLanguages());
@@ -279,6 +335,9 @@ TEST_F(Speaking, TheWindowSpeaksTheSystemsLanguage)
                                 : Language::english);
     }
     speak(language);
+    speakQt(language);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(),
+              language == Language::chinese ? "取消" : "Cancel");
     MainWindow window(noJob);
     for (const TextCase& c : kOriginalTexts) {
         if (language == Language::chinese) {

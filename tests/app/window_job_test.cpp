@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -12,9 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -150,6 +154,25 @@ struct Driver {
     std::vector<QWidget*> parents;
 };
 
+// The reason in the place of the Saved-in line, as it is read without hovering; empty while the
+// Saved-in line shows.
+QString shownReason(const MainWindow& window)
+{
+    const auto* lreason = child<QLabel>(window, "lreason");
+    EXPECT_NE(lreason->isHidden(), child<QLabel>(window, "l0")->isHidden())
+        << "the reason and the Saved-in line show side by side, or neither shows";
+    return lreason->isHidden() ? QString() : lreason->text();
+}
+
+// The note under the Saved-in line; empty while it is hidden.
+QString shownNote(const MainWindow& window)
+{
+    const auto* lnote = child<QLabel>(window, "lnote");
+    return lnote->isHidden() ? QString() : lnote->text();
+}
+
+void noWindowJob(const JobRequest&, StatusChannel&, std::stop_token) {}
+
 struct ClickCase {
     QString seconds;
     QString folder;
@@ -167,7 +190,7 @@ TEST(StartClick, HandsTheJobTheInputsAsReadAtTheClick)
         {"10", "/tmp/my pics", "", false, {10, "/tmp/my pics", "", 0}},
         {"12.7", quoted, music, true, {12, quoted.toStdString(), music.toStdString(), 1}},
         {" 7 ", chinese, "", false, {7, chinese.toStdString(), "", 0}},
-        {"1.5", "", "", true, {1, "", "", 1}},
+        {"1.5", "/p", "", true, {1, "/p", "", 1}},
         {"1", chinese, music, false, {1, chinese.toStdString(), music.toStdString(), 0}},
         {"+4", "/p", "", true, {4, "/p", "", 1}},
     };
@@ -224,6 +247,7 @@ TEST(StartClick, AnUnreadableDurationOrOneBelowASecondStartsNothingAndAsksForThe
         EXPECT_EQ(child<QLineEdit>(window, "e1")->text(), text);
         EXPECT_EQ(lalert->text(), QStringLiteral("请输入视频时间(秒)~"));
         EXPECT_EQ(lalert->toolTip(), QString());
+        EXPECT_EQ(shownReason(window), QString());
     }
     processEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(log.requests().empty());
@@ -236,6 +260,87 @@ TEST(StartClick, AnUnreadableDurationOrOneBelowASecondStartsNothingAndAsksForThe
     ASSERT_TRUE(driver.waitUntilIdle());
     ASSERT_EQ(log.requests().size(), 1u);
     EXPECT_EQ(log.requests().front().videotime, 1);
+}
+
+// Enter in the length box answers as the start button does: it asks for a length that starts
+// nothing and starts the job with one that does.
+TEST(StartClick, EnterInTheLengthAnswersAsTheStartButtonDoes)
+{
+    JobLog log;
+    MainWindow window(
+        [&](const JobRequest& request, StatusChannel&, std::stop_token) { log.add(request); });
+    Driver driver(window);
+    driver.chooseFolder("/pics");
+    auto* e1 = child<QLineEdit>(window, "e1");
+    const auto pressEnter = [e1] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(e1, &press);
+    };
+
+    e1->setText(QStringLiteral("0"));
+    pressEnter();
+    EXPECT_FALSE(window.busy());
+    EXPECT_EQ(child<QLabel>(window, "lalert")->text(), QStringLiteral("请输入视频时间(秒)~"));
+
+    e1->setText(QStringLiteral("7"));
+    pressEnter();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    ASSERT_EQ(log.requests().size(), 1u);
+    EXPECT_EQ(log.requests().front().videotime, 7);
+    EXPECT_EQ(log.requests().front().orpicsdir, "/pics");
+}
+
+// Without a picture folder there is nothing to make: the click starts nothing, asks for the
+// folder, and clears what the click or the job before told.
+TEST(StartClick, WithoutAFolderStartsNothingAsksForOneAndClearsWhatWasToldBefore)
+{
+    TempWorkFolder work;
+    const fs::path fifo = work / "song.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    JobLog log;
+    MainWindow window([&](const JobRequest& request, StatusChannel& status, std::stop_token) {
+        log.add(request);
+        status.setNote("passed over 1 file that is not a picture: IMG_1.AAE");
+        status.setReason("vexilo: the job stopped: cannot fit the picture /pics/b.jpg");
+    });
+    Driver driver(window);
+    auto* lalert = child<QLabel>(window, "lalert");
+    struct Case {
+        const char* before;
+        std::function<void()> tell;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}},
+        {"a length below a second", [&] { driver.start("0"); }},
+        {"music that is no file",
+         [&] {
+             driver.chooseMusic(QString::fromStdString(fifo.string()));
+             driver.start("5");
+             driver.chooseMusic({});
+         }},
+        {"a job's reason and note",
+         [&] {
+             driver.start("5");
+             ASSERT_TRUE(driver.waitUntilIdle());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        driver.chooseFolder("/pics");
+        c.tell();
+        driver.chooseFolder({});
+        const std::size_t jobsBefore = log.requests().size();
+
+        driver.start("5");
+
+        EXPECT_FALSE(window.busy());
+        EXPECT_EQ(lalert->text(), QStringLiteral("请选择图片文件夹~"));
+        EXPECT_EQ(lalert->toolTip(), QString());
+        EXPECT_EQ(shownReason(window), QString());
+        EXPECT_EQ(shownNote(window), QString());
+        processEventsUntil([] { return false; }, 20ms);
+        EXPECT_EQ(log.requests().size(), jobsBefore);
+    }
 }
 
 // Music that is no regular file could hold the job's reading of it for ever, and a file whose
@@ -273,6 +378,7 @@ TEST(StartClick, MusicThatIsNoRegularFileOrHoldsNoSoundStartsNothingAndSaysWhy)
         EXPECT_TRUE(child<QPushButton>(window, "b2")->isEnabled());
         EXPECT_EQ(lalert->text(), QStringLiteral("请选择音乐文件~"));
         EXPECT_EQ(lalert->toolTip().toStdString(), c.music.string() + ": " + c.fault);
+        EXPECT_EQ(shownReason(window).toStdString(), c.music.string() + ": " + c.fault);
     }
     processEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(log.requests().empty());
@@ -308,10 +414,14 @@ TEST(Choosers, ANewChoiceReplacesTheOldAndACancelEmptiesIt)
     EXPECT_TRUE(driver.entries("ls1").isEmpty());
     EXPECT_TRUE(driver.entries("ls2").isEmpty());
 
+    // Without a folder there is no job; with one, the cancelled music is none.
+    driver.start("5");
+    EXPECT_FALSE(window.busy());
+    driver.chooseFolder("/third");
     driver.start("5");
     ASSERT_TRUE(driver.waitUntilIdle());
     ASSERT_EQ(log.requests().size(), 1u);
-    EXPECT_EQ(log.requests().front().orpicsdir, "");
+    EXPECT_EQ(log.requests().front().orpicsdir, "/third");
     EXPECT_EQ(log.requests().front().musicpath, "");
 }
 
@@ -390,6 +500,7 @@ TEST_F(EffectBoxes, AreOffAtFirstAndTheJobGetsTheirStatesAtTheClick)
     EXPECT_FALSE(QSettings().fileName().startsWith(QDir::homePath()))
         << "a test writes the user's settings: " << QSettings().fileName().toStdString();
     Driver driver(window);
+    driver.chooseFolder("/pics");
     const std::vector<ChosenEffects> cases = {
         {},
         {{.crossfade = true}, {}},
@@ -418,6 +529,7 @@ TEST_F(EffectBoxes, ARunningJobKeepsTheEffectsOfItsClick)
         log.add(request);
     });
     Driver driver(window);
+    driver.chooseFolder("/pics");
     const ChosenEffects atClick{{.crossfade = true}, {.fadeOut = true}};
     check(window, atClick);
     driver.start("10");
@@ -440,6 +552,7 @@ TEST_F(EffectBoxes, ANewWindowStartsWithTheChoicesTheLastOneWasLeftWith)
         MainWindow second(recordJob);
         EXPECT_EQ(shown(second), chosen);
         Driver driver(second);
+        driver.chooseFolder("/pics");
         driver.start("2");
         ASSERT_TRUE(driver.waitUntilIdle());
         ASSERT_EQ(log.requests().size(), 1u);
@@ -465,6 +578,7 @@ TEST(BusyWindow, AFailedJobKeepsItsLastStatusWithItsReasonAndTheNextStartClearsT
         throw std::runtime_error("cannot fit the picture /p/notes.txt");
     });
     Driver driver(window);
+    driver.chooseFolder("/pics");
     driver.start("1");
     ASSERT_TRUE(driver.waitUntilIdle());
     const QLabel* lalert = child<QLabel>(window, "lalert");
@@ -472,9 +586,15 @@ TEST(BusyWindow, AFailedJobKeepsItsLastStatusWithItsReasonAndTheNextStartClearsT
     EXPECT_EQ(lalert->toolTip(),
               QStringLiteral("vexilo: the job stopped: cannot fit the picture /p/notes.txt"));
     EXPECT_EQ(child<QProgressBar>(window, "p1")->value(), 30);
+    // Read without hovering, in the window's red, in place of the Saved-in line.
+    EXPECT_EQ(shownReason(window),
+              QStringLiteral("vexilo: the job stopped: cannot fit the picture /p/notes.txt"));
+    EXPECT_EQ(child<QLabel>(window, "lreason")->palette().color(QPalette::WindowText),
+              QColor(Qt::red));
 
     driver.start("2");
     EXPECT_EQ(lalert->toolTip(), QString());
+    EXPECT_EQ(shownReason(window), QString());
     ASSERT_TRUE(driver.waitUntilIdle());
     EXPECT_EQ(log.requests().size(), 2u);
 }
@@ -610,6 +730,7 @@ TEST(StatusWrites, AreShownOnTheWindowThreadInOrderBeforeTheWriterGoesOn)
     });
 
     Driver driver(window);
+    driver.chooseFolder("/pics");
     driver.start("3");
     ASSERT_TRUE(driver.waitUntilIdle());
 
@@ -622,6 +743,51 @@ TEST(StatusWrites, AreShownOnTheWindowThreadInOrderBeforeTheWriterGoesOn)
         EXPECT_EQ(at.progress, QString::fromStdString(progressText((step - 1) * 2)));
     }
     EXPECT_EQ(lp1->text(), QStringLiteral("当前进度100%"));
+}
+
+// The encoding's time left shows beside the start button while the frames are encoded; the
+// next status text, the job's end and the next job go without it. The bar and the texts stay
+// the job's.
+TEST(StatusWrites, TheTimeLeftShowsWhileTheVideoIsEncodedAndGoesWithTheStep)
+{
+    Gate encoding;
+    Gate merging;
+    std::atomic<int> reached{0};
+    MainWindow window([&](const JobRequest&, StatusChannel& status, std::stop_token stop) {
+        status.setAlertx("生成视频，耐心等待~");
+        status.setProg1(71);
+        status.setLprog1(progressText(71));
+        status.setTimeLeft(150);
+        reached = 1;
+        encoding.wait(stop);
+        status.setTimeLeft(20);
+        status.setAlertx("开始添加音乐~");
+        reached = 2;
+        merging.wait(stop);
+        status.setAlertx("生成视频，耐心等待~");
+        status.setTimeLeft(200);
+    });
+    Driver driver(window);
+    driver.chooseFolder("/pics");
+    const auto* ltime = child<QLabel>(window, "ltime");
+    const auto shownTimeLeft = [ltime] { return ltime->isHidden() ? QString() : ltime->text(); };
+    EXPECT_EQ(shownTimeLeft(), QString());
+
+    driver.start("5");
+    ASSERT_TRUE(processEventsUntil([&] { return reached == 1 && !shownTimeLeft().isEmpty(); }));
+    EXPECT_EQ(shownTimeLeft(), QStringLiteral("大约还需3分钟"));
+    EXPECT_EQ(child<QLabel>(window, "lp1")->text(), QStringLiteral("当前进度71%"));
+    EXPECT_EQ(child<QLabel>(window, "lalert")->text(), QStringLiteral("生成视频，耐心等待~"));
+
+    encoding.open();
+    ASSERT_TRUE(processEventsUntil([&] { return reached == 2; }));
+    processEventsUntil([] { return false; }, 20ms);
+    EXPECT_EQ(child<QLabel>(window, "lalert")->text(), QStringLiteral("开始添加音乐~"));
+    EXPECT_EQ(shownTimeLeft(), QString());
+
+    merging.open();
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(shownTimeLeft(), QString());
 }
 
 TEST(ClosingTheWindow, EndsAJobWaitingInAStatusWrite)
@@ -640,6 +806,7 @@ TEST(ClosingTheWindow, EndsAJobWaitingInAStatusWrite)
                 throw;
             }
         });
+    Driver(*window).chooseFolder("/pics");
     child<QLineEdit>(*window, "e1")->setText(QStringLiteral("5"));
     child<QPushButton>(*window, "b2")->click();
     // From here on the window thread runs no events, so the write is never applied.
@@ -651,7 +818,30 @@ TEST(ClosingTheWindow, EndsAJobWaitingInAStatusWrite)
     EXPECT_FALSE(returned);
 }
 
-TEST(ClosingTheWindow, EndsAJobInAPause)
+// The questions a window asked and the notices it gave, answering each question as told.
+struct Dialogue {
+    explicit Dialogue(MainWindow& window)
+    {
+        window.setStopQuestion([this](QWidget* parent, const QString& text) {
+            EXPECT_NE(parent, nullptr);
+            questions << text;
+            return answer;
+        });
+        window.setNotice([this](QWidget* parent, const QString& text) {
+            EXPECT_NE(parent, nullptr);
+            notices << text;
+        });
+    }
+    bool answer = false;
+    QStringList questions;
+    QStringList notices;
+};
+
+const QString kStopQuestion = QStringLiteral("正在生成视频，要停止并关闭吗？");
+
+// Closing the window while a job runs asks first: No keeps the window and the job, Yes stops
+// the job and closes.
+TEST(ClosingTheWindow, WhileAJobRunsAsksFirstAndOnlyYesEndsTheJob)
 {
     std::atomic<bool> pausing{false};
     std::atomic<bool> cancelled{false};
@@ -664,18 +854,98 @@ TEST(ClosingTheWindow, EndsAJobInAPause)
             throw;
         }
     });
+    Dialogue dialogue(window);
     window.show();
+    Driver(window).chooseFolder("/pics");
     child<QLineEdit>(window, "e1")->setText(QStringLiteral("5"));
     child<QPushButton>(window, "b2")->click();
     ASSERT_TRUE(processEventsUntil([&] { return pausing.load(); }));
 
-    window.close();
+    EXPECT_FALSE(window.close());
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(dialogue.questions, QStringList{kStopQuestion});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.busy());
+    EXPECT_FALSE(cancelled);
+
+    dialogue.answer = true;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(dialogue.questions.size(), 2);
+    EXPECT_FALSE(window.isVisible());
     ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
     EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(dialogue.notices.isEmpty());
+}
+
+// Without a job, or once it has ended, the window closes at once.
+TEST(ClosingTheWindow, WithoutARunningJobAsksNothing)
+{
+    MainWindow window(noWindowJob);
+    Dialogue dialogue(window);
+    window.show();
+    EXPECT_TRUE(window.close());
+
+    window.show();
+    Driver driver(window);
+    driver.chooseFolder("/pics");
+    driver.start("5");
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(dialogue.questions.isEmpty());
+    EXPECT_TRUE(dialogue.notices.isEmpty());
+}
+
+// Once the job's video is whole a stop keeps it: closing asks nothing, cuts the job's last
+// waits short, and before the window goes it says where the video was kept, or why it could
+// not be.
+TEST(ClosingTheWindow, OnceTheVideoIsWholeAsksNothingAndSaysWhereItWasKeptBeforeItGoes)
+{
+    const std::string kept = "/home/ann/Vexilo/videos/2026-12-16 14.30.05.mp4";
+    const std::string fault =
+        "vexilo: the job stopped: cannot keep the video /home/ann/Vexilo/newvideo/finalcut.mp4";
+    struct Case {
+        const char* name;
+        std::function<void(StatusChannel&)> keep;  // as the job does on a stop
+        QString notice;
+    };
+    const std::vector<Case> cases = {
+        {"kept", [&](StatusChannel& status) { status.setKeptVideo(kept); },
+         QStringLiteral("视频已保存为:\n") + QString::fromStdString(kept)},
+        {"not kept", [&](StatusChannel& status) { status.setReason(fault); },
+         QString::fromStdString(fault)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> whole{false};
+        MainWindow window([&](const JobRequest&, StatusChannel& status, std::stop_token stop) {
+            status.setAlertx("生成视频，耐心等待~");
+            status.setVideoWhole();
+            whole = true;
+            try {
+                interruptiblePause(stop)(3600);  // the end pause
+            } catch (const JobCancelled&) {
+                c.keep(status);
+                throw;
+            }
+        });
+        Dialogue dialogue(window);
+        window.show();
+        Driver driver(window);
+        driver.chooseFolder("/pics");
+        driver.start("5");
+        ASSERT_TRUE(processEventsUntil([&] { return whole.load(); }));  // told and applied
+
+        window.close();
+        ASSERT_TRUE(processEventsUntil([&] { return !window.isVisible(); }));
+        EXPECT_FALSE(window.busy());
+        EXPECT_TRUE(dialogue.questions.isEmpty());
+        EXPECT_EQ(dialogue.notices, QStringList{c.notice});
+    }
 }
 
 // SIGTERM (and SIGINT, SIGHUP) on the window's program: the window closes as the user closes
-// it, the running job is asked to stop, and the loop ends with 128 + the signal's number.
+// it, but without asking, the running job is asked to stop, and the loop ends with 128 + the
+// signal's number.
 TEST(StopSignal, ClosesTheWindowAndEndsItsJobAsClosingItDoes)
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -692,8 +962,10 @@ TEST(StopSignal, ClosesTheWindowAndEndsItsJobAsClosingItDoes)
                 throw;
             }
         });
+        Dialogue dialogue(window);
         // Started from inside the loop: a click, then the signal once the job pauses.
         QTimer::singleShot(0, &window, [&] {
+            Driver(window).chooseFolder("/pics");
             child<QLineEdit>(window, "e1")->setText(QStringLiteral("5"));
             child<QPushButton>(window, "b2")->click();
         });
@@ -715,24 +987,55 @@ TEST(StopSignal, ClosesTheWindowAndEndsItsJobAsClosingItDoes)
         EXPECT_FALSE(window.isVisible());
         ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
         EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(dialogue.questions.isEmpty());  // a stop signal asks nothing
     }
 }
 
 }  // namespace
 
-// What a job went on without shows as the status text's tooltip; the texts stay the job's.
-TEST(BusyWindow, TheNoteOfAJobIsTheTooltipOfItsStatusText)
+// What a job went on without shows under the Saved-in line, in the window's normal colour,
+// wrapped to the window's width, and as the status text's tooltip; the texts stay the job's.
+TEST(BusyWindow, TheNoteOfAJobShowsUnderTheSavedInLineAndAsTheTooltipOfItsStatusText)
 {
-    const std::string note = "passed over 2 files that are not pictures: IMG_1.AAE, IMG_2.MOV";
+    std::string note = "passed over 2 files that are not pictures: IMG_1.AAE, IMG_2.MOV";
     MainWindow window([&](const JobRequest&, StatusChannel& status, std::stop_token) {
         status.setAlertx("图片处理~");
         status.setNote(note);
         status.setAlertx("处理完成~");
     });
+    window.show();
+    const QSize fitted = window.size();
     Driver driver(window);
+    driver.chooseFolder("/pics");
     driver.start("1");
     ASSERT_TRUE(driver.waitUntilIdle());
     const QLabel* lalert = child<QLabel>(window, "lalert");
     EXPECT_EQ(lalert->text(), QStringLiteral("处理完成~"));
     EXPECT_EQ(lalert->toolTip(), QString::fromStdString(note));
+    EXPECT_EQ(shownNote(window), QString::fromStdString(note));
+    EXPECT_EQ(shownReason(window), QString());  // the Saved-in line stays
+    const auto* lnote = child<QLabel>(window, "lnote");
+    EXPECT_EQ(lnote->palette().color(QPalette::WindowText),
+              QApplication::palette().color(QPalette::WindowText));
+    EXPECT_LT(lnote->geometry().bottom(), child<QWidget>(window, "l01")->geometry().top());
+
+    // A long note takes more lines, not a wider window.
+    note =
+        "passed over 40 files that are not pictures: holiday-2024-08-03-beach-morning.AAE, "
+        "holiday-2024-08-03-beach-morning.MOV, holiday-2024-08-03-beach-evening.AAE, …; "
+        "holiday-2024-08-04-harbour.JPG is cut short: its lower part is missing";
+    driver.start("1");
+    ASSERT_TRUE(driver.waitUntilIdle());
+    window.layout()->activate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownNote(window), QString::fromStdString(note));
+    EXPECT_EQ(window.width(), fitted.width());
+    EXPECT_GT(lnote->height(), 2 * lnote->fontMetrics().height());
+    EXPECT_LE(lnote->geometry().right(), window.width());
+
+    // The next job begins without it.
+    note.clear();
+    driver.start("1");
+    ASSERT_TRUE(driver.waitUntilIdle());
+    EXPECT_EQ(shownNote(window), QString());
 }

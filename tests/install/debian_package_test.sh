@@ -30,7 +30,8 @@ done
 # Each dependency alone, without its version: "libqt6core6 (>= 6.4.0)" -> "libqt6core6".
 depends="$(dpkg-deb --field "$deb" Depends | sed 's/ *([^)]*)//g; s/, */\n/g')"
 for package in libqt6widgets6 libqt6gui6 libqt6core6 libopencv-core406 \
-    libavformat59 libavcodec59 libswscale6 libavutil57 ffmpeg fonts-wqy-microhei; do
+    libavformat59 libavcodec59 libswscale6 libavutil57 ffmpeg fonts-wqy-microhei \
+    qt6-translations-l10n; do
     grep -qx "$package" <<<"$depends" || fail "Depends does not name $package: $depends"
 done
 # The decoders of HEIC and AVIF, in libheif1 itself up to 1.15 and in its plugins since.

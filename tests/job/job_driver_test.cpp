@@ -426,6 +426,9 @@ TEST(JobDriver, EveryVideoMadeIsKeptInTheVideosFolderUnderItsTime)
     ASSERT_TRUE(runJob(request, status, env, &first)) << work.err.str();
     EXPECT_EQ(status.writes.back(), "lprog1=当前进度100%");
     EXPECT_EQ(first, work.str() + "/videos/2026-12-16 14.30.05.mp4");
+    // The channel is told once the video is whole, before the job's end, and where it is kept.
+    EXPECT_EQ(status.videoWhole, std::vector<std::size_t>{status.writes.size() - 3});
+    EXPECT_EQ(status.keptVideos, std::vector<std::string>{first});
     EXPECT_TRUE(fs::equivalent(first, work / "newvideo" / "finalcut.mp4"));
 
     std::string second;

@@ -31,6 +31,16 @@ void RecordingStatus::setNote(const std::string& text)
     notes.push_back(text);
 }
 
+void RecordingStatus::setTimeLeft(long long seconds)
+{
+    timesLeft.push_back(seconds);
+}
+
+void RecordingStatus::setVideoWhole()
+{
+    videoWhole.push_back(writes.size());
+}
+
 void RecordingStatus::setKeptVideo(const std::string& path)
 {
     keptVideos.push_back(path);

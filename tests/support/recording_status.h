@@ -16,11 +16,15 @@ public:
     void setLprog1(const std::string& text) override;
     void setReason(const std::string& text) override;
     void setNote(const std::string& text) override;
+    void setTimeLeft(long long seconds) override;
+    void setVideoWhole() override;
     void setKeptVideo(const std::string& path) override;
 
     std::vector<std::string> writes;      // the status values, in order
     std::vector<std::string> reasons;     // kept apart, so the values read as the window shows them
     std::vector<std::string> notes;       // likewise
+    std::vector<long long> timesLeft;     // likewise
+    std::vector<std::size_t> videoWhole;  // the number of status values written when told
     std::vector<std::string> keptVideos;  // likewise
 };
 

@@ -509,6 +509,53 @@ TEST(EncodingProgress, ABigFrameCountMovesByWholePercents)
     EXPECT_EQ(progressValues(status.writes), (std::vector<int>{71, 98, 99}));
 }
 
+// The frames to come, each at the average cost of those done.
+TEST(EncodingTimeLeft, IsTheTimeTakenPerFrameDoneForEachFrameToCome)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        milliseconds elapsed;
+        long long k;
+        long long frameCount;
+        long long left;
+    };
+    for (const Case& c : {
+             Case{milliseconds(10'000), 25, 100, 30},
+             Case{milliseconds(75'000), 1800, 90'000, 3675},  // an hour's video at 2 %
+             Case{milliseconds(10'000), 100, 100, 0},
+             Case{milliseconds(1500), 1, 4, 5},  // 4.5 s, to the nearest
+             Case{milliseconds(1400), 1, 4, 4},  // 4.2 s
+             Case{milliseconds(0), 1, 4, 0},
+         }) {
+        EXPECT_EQ(encodingTimeLeft(c.elapsed, c.k, c.frameCount), c.left)
+            << c.elapsed.count() << " ms for " << c.k << " of " << c.frameCount;
+    }
+}
+
+// The time left waits out the encoder's first frames, then comes at most once a second,
+// beside the bar's values, which it leaves as they were.
+TEST(EncodingProgress, TellsTheTimeLeftFromFiveSecondsOnAtMostOnceASecond)
+{
+    RecordingStatus status;
+    auto now = std::chrono::steady_clock::time_point();
+    EncodingProgress progress(status, 1000, [&now] { return now; });
+
+    now += std::chrono::milliseconds(4999);
+    progress.framesDone(100);  // 72 %, too early for the time left
+    EXPECT_TRUE(status.timesLeft.empty());
+    now += std::chrono::milliseconds(1);
+    progress.framesDone(100);  // 5 s for 100 of 1000 frames: 45 s left
+    now += std::chrono::milliseconds(999);
+    progress.framesDone(110);  // too soon after
+    now += std::chrono::milliseconds(1);
+    progress.framesDone(120);  // 6 s for 120: 44 s left
+    now += std::chrono::seconds(10);
+    progress.framesDone(1000);
+
+    EXPECT_EQ(status.timesLeft, (std::vector<long long>{45, 44, 0}));
+    EXPECT_EQ(progressValues(status.writes), (std::vector<int>{72, 73, 99}));
+}
+
 // Each distinct picture is converted once; a frame written again is the same picture.
 TEST(VideoFileWriter, AFrameWrittenAgainShowsThePictureBefore)
 {
