@@ -40,20 +40,24 @@ void showPath(QListWidget* list, const QString& path)
     }
 }
 
-// A path as a text to show or to open; the file system's own decoding.
+// A path as a text to show or to open: the file system's own decoding, in the system's own
+// form (on Windows with backslashes, and without the doubled separators the job's paths carry
+// there).
 QString shownPath(const std::string& path)
 {
-    return qtPathOf(path);
+    return QDir::toNativeSeparators(QDir::cleanPath(qtPathOf(path)));
 }
 
-// The path as people write it: a path inside the home folder starts with "~".
+// The path as people write it: where '/' separates, a path inside the home folder starts with
+// "~"; Windows has no such form.
 QString shortPath(const std::string& path)
 {
-    const std::string home = textOfQtPath(QDir::homePath());
-    if (home.size() > 1 && path.starts_with(home + "/")) {
-        return QStringLiteral("~") + shownPath(path.substr(home.size()));
+    const QString shown = shownPath(path);
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (QDir::separator() == u'/' && home.size() > 1 && shown.startsWith(home + u'/')) {
+        return u'~' + shown.mid(home.size());
     }
-    return shownPath(path);
+    return shown;
 }
 
 bool isFolder(const std::string& path)

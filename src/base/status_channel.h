@@ -22,8 +22,8 @@ public:
     // While the frames are encoded, the time the encoding has left, estimated in whole seconds.
     // Changes no status value; the next status text (setAlertx) ends it.
     virtual void setTimeLeft(long long seconds) = 0;
-    // The video asked for is whole, with its music when there is some: a stop from now on keeps
-    // it rather than losing it. Changes no status value.
+    // The job's video is whole: a stop from now on keeps it (without its music, while that is
+    // added) rather than losing it. Changes no status value.
     virtual void setVideoWhole() = 0;
     // The path the job kept its video under in the videos folder: once at a job's end, with
     // or without its music, and at a stop that kept the video. Unlike the writes above it

@@ -269,6 +269,7 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
             throw;
         }
         whole = folders.videopath;
+        status.setVideoWhole();
         if (withMusic) {
             // A stop in the soundtrack leaves the silent video as it was.
             soundtrack = addSoundtrack(request.videotime, request.musicpath, request.musicEffects,
@@ -277,7 +278,6 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
                 whole = folders.finalvideopath;
             }
         }
-        status.setVideoWhole();
         // The soundtrack has ended every process it started by the time it returns.
         throwIfStopped(env.stop);
         env.pause(kEndPause);

@@ -27,8 +27,8 @@ struct JobStoppedWithVideo : JobCancelled {
 // encoding; with music, the merged video once the soundtrack found it complete) it first keeps
 // that video as the job's end would, says so in one line on env.err and throws
 // JobStoppedWithVideo. A stop while the music is added keeps the silent video, the line saying
-// that its music was left out. Once the video asked for is whole, with its music when the
-// soundtrack's outcome is known, it tells the channel (setVideoWhole).
+// that its music was left out. It tells the channel when a stop starts to keep a video
+// (setVideoWhole): once the silent video is judged complete.
 std::string mainexe(const JobRequest& request, StatusChannel& status, const JobEnvironment& env);
 
 // Runs mainexe and tells why a failure stopped it: one line on env.err that is also the

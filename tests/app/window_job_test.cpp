@@ -651,6 +651,25 @@ TEST(RealJob, AFolderThatIsNoWorkingFolderStopsAtSettingUpAndKeepsTheUsersVideos
     }
 }
 
+// The questions a window asked and the notices it gave, answering each question as told.
+struct Dialogue {
+    explicit Dialogue(MainWindow& window)
+    {
+        window.setStopQuestion([this](QWidget* parent, const QString& text) {
+            EXPECT_NE(parent, nullptr);
+            questions << text;
+            return answer;
+        });
+        window.setNotice([this](QWidget* parent, const QString& text) {
+            EXPECT_NE(parent, nullptr);
+            notices << text;
+        });
+    }
+    bool answer = false;
+    QStringList questions;
+    QStringList notices;
+};
+
 // The window learns where each job kept its video: the one made, and the silent one of a job
 // whose window was closed while ffmpeg cut its music.
 TEST(RealJob, TheWindowHasThePathOfTheVideoKeptAlsoWhenClosedWhileTheMusicIsCut)
@@ -669,6 +688,7 @@ TEST(RealJob, TheWindowHasThePathOfTheVideoKeptAlsoWhenClosedWhileTheMusicIsCut)
         env.pause = [stop](double) { throwIfStopped(stop); };
         runJob(request, status, env);
     });
+    Dialogue dialogue(window);
     window.show();
     const auto keptVideos = [&] {
         std::vector<std::string> names;
@@ -686,14 +706,18 @@ TEST(RealJob, TheWindowHasThePathOfTheVideoKeptAlsoWhenClosedWhileTheMusicIsCut)
     window.starting({2, (work / "pics").string(), (work / "song.mp3").string(), 1});
     EXPECT_EQ(window.keptVideo(), QString());
     ASSERT_TRUE(processEventsUntil([&] { return fs::exists(started); }));
-    window.close();
-    ASSERT_TRUE(processEventsUntil([&] { return !window.busy(); }));
+    window.close();  // the silent video is whole: no question
+    ASSERT_TRUE(processEventsUntil([&] { return !window.busy() && !window.isVisible(); }));
 
     const std::string silent = window.keptVideo().toStdString();
     EXPECT_EQ(fs::path(silent).parent_path(), work / "videos");
     EXPECT_EQ(keptVideos().size(), 2u);
     EXPECT_TRUE(fs::exists(silent) && fs::equivalent(silent, work / "newvideo" / "finalcut.mp4"))
         << work.err.str();
+    EXPECT_TRUE(dialogue.questions.isEmpty());
+    ASSERT_EQ(dialogue.notices.size(), 1);
+    EXPECT_TRUE(dialogue.notices.front().endsWith(QString::fromStdString(silent)))
+        << dialogue.notices.front().toStdString();
 }
 
 TEST(StatusWrites, AreShownOnTheWindowThreadInOrderBeforeTheWriterGoesOn)
@@ -817,25 +841,6 @@ TEST(ClosingTheWindow, EndsAJobWaitingInAStatusWrite)
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(returned);
 }
-
-// The questions a window asked and the notices it gave, answering each question as told.
-struct Dialogue {
-    explicit Dialogue(MainWindow& window)
-    {
-        window.setStopQuestion([this](QWidget* parent, const QString& text) {
-            EXPECT_NE(parent, nullptr);
-            questions << text;
-            return answer;
-        });
-        window.setNotice([this](QWidget* parent, const QString& text) {
-            EXPECT_NE(parent, nullptr);
-            notices << text;
-        });
-    }
-    bool answer = false;
-    QStringList questions;
-    QStringList notices;
-};
 
 const QString kStopQuestion = QStringLiteral("正在生成视频，要停止并关闭吗？");
 
