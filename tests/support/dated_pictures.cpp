@@ -72,10 +72,11 @@ std::vector<unsigned char> exifTakenAt(const std::string& date, const std::strin
     return tiff.bytes;
 }
 
-void writeJpegWithExif(const std::filesystem::path& file, const std::vector<unsigned char>& exif)
+void writeJpegWithExif(const std::filesystem::path& file, const std::vector<unsigned char>& exif,
+                       const cv::Scalar& bgr)
 {
     std::vector<unsigned char> jpeg;
-    if (!cv::imencode(".jpg", cv::Mat(8, 8, CV_8UC3, cv::Scalar(40, 90, 160)), jpeg)) {
+    if (!cv::imencode(".jpg", cv::Mat(8, 8, CV_8UC3, bgr), jpeg)) {
         throw std::runtime_error("cannot encode a test JPEG");
     }
     if (!exif.empty()) {
