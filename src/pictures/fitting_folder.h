@@ -47,11 +47,10 @@ struct FittedFolder {
 // that is no picture stops the fitting before any picture is fitted (throwing). Then the
 // pictures to show in the order asked (picturesToShow; those beyond counted as leftOut) are each
 // decoded, fitted and saved as their fitted picture in workingFolder's midpics, in that order;
-// the first
-// that cannot be fitted stops the fitting (throwing), leaving the pictures fitted before it; a
-// picture too large to fit in memory is one of those (fitPictureToPng). Throws JobCancelled
-// when stop is requested; a fitting that waits for its memory then starts no decoding, and the
-// call returns once the decodings under way end.
+// the first that cannot be fitted stops the fitting (throwing), leaving the pictures fitted
+// before it; a picture too large to fit in memory is one of those (fitPictureToPng). Throws
+// JobCancelled when stop is requested; a fitting that waits for its memory then starts no
+// decoding, and the call returns once the decodings under way end.
 //
 // The pictures fitted side by side share budget: the estimated peaks of the fittings under
 // way never add up to more than its total.
