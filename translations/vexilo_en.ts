@@ -193,6 +193,14 @@ Environment:
         <source>Make a video of the pictures in &lt;folder&gt; without the window. Hidden entries, subfolders, videos and the other files beside photos are passed over.</source>
         <translation>Make a video of the pictures in &lt;folder&gt; without the window. Hidden entries, subfolders, videos and the other files beside photos are passed over.</translation>
     </message>
+    <message>
+        <source>Show the pictures in the order of their names (name, the default) or in the order they were taken (date: by their EXIF date or Google Takeout .json; those without come last, by name) (with --pictures).</source>
+        <translation>Show the pictures in the order of their names (name, the default) or in the order they were taken (date: by their EXIF date or Google Takeout .json; those without come last, by name) (with --pictures).</translation>
+    </message>
+    <message>
+        <source>--order takes name or date, not &apos;%1&apos;.</source>
+        <translation>--order takes name or date, not &apos;%1&apos;.</translation>
+    </message>
 </context>
 <context>
     <name>Note</name>

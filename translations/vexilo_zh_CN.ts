@@ -187,6 +187,14 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
         <source>Make a video of the pictures in &lt;folder&gt; without the window. Hidden entries, subfolders, videos and the other files beside photos are passed over.</source>
         <translation>不打开窗口，用 &lt;folder&gt; 中的图片制作视频。隐藏的项、子文件夹、视频和照片旁的其他文件会被跳过。</translation>
     </message>
+    <message>
+        <source>Show the pictures in the order of their names (name, the default) or in the order they were taken (date: by their EXIF date or Google Takeout .json; those without come last, by name) (with --pictures).</source>
+        <translation>图片的播放顺序：按文件名（name，默认），或按拍摄时间（date：取自 EXIF 日期或 Google Takeout 的 .json；没有拍摄时间的排在最后，按文件名）（与 --pictures 一起使用）。</translation>
+    </message>
+    <message>
+        <source>--order takes name or date, not &apos;%1&apos;.</source>
+        <translation>--order 只接受 name 或 date，而不是“%1”。</translation>
+    </message>
 </context>
 <context>
     <name>Note</name>

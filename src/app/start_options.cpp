@@ -31,6 +31,7 @@ const QString kCrossfade = QStringLiteral("crossfade");
 const QString kZoom = QStringLiteral("zoom");
 const QString kFadeOut = QStringLiteral("fade-out");
 const QString kLoopMusic = QStringLiteral("loop-music");
+const QString kOrder = QStringLiteral("order");
 
 const char* const kUserFolderVariable = "VEXILO_WORKING_FOLDER";
 
@@ -129,6 +130,13 @@ void describeOptions(QCommandLineParser& parser)
                                                  "Play music shorter than the video again from "
                                                  "its start until the end (with --pictures and "
                                                  "--music).")},
+        {kOrder,
+         QCoreApplication::translate(
+             "CommandLine",
+             "Show the pictures in the order of their names (name, the default) or in the order "
+             "they were taken (date: by their EXIF date or Google Takeout .json; those without "
+             "come last, by name) (with --pictures)."),
+         QStringLiteral("name|date")},
     });
 }
 
@@ -242,8 +250,8 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
     }
 
     if (!parser.isSet(kPictures)) {
-        for (const QString& name :
-             {kSeconds, kPortrait, kLandscape, kMusic, kCrossfade, kZoom, kFadeOut, kLoopMusic}) {
+        for (const QString& name : {kSeconds, kPortrait, kLandscape, kMusic, kCrossfade, kZoom,
+                                    kFadeOut, kLoopMusic, kOrder}) {
             if (parser.isSet(name)) {
                 return faultOf(QCoreApplication::translate(
                                    "CommandLine", "--%1 belongs to a job: give --pictures too.")
@@ -277,6 +285,13 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
     if (parser.isSet(kMusic) && parser.value(kMusic).isEmpty()) {
         return faultOf(QCoreApplication::translate("CommandLine", "--music needs a file."));
     }
+    const QString order = parser.value(kOrder);
+    if (parser.isSet(kOrder) && order != QStringLiteral("name") &&
+        order != QStringLiteral("date")) {
+        return faultOf(
+            QCoreApplication::translate("CommandLine", "--order takes name or date, not '%1'.")
+                .arg(order));
+    }
     options.action = StartOptions::Action::job;
     options.job.videotime = seconds;
     // Taken from the folder the program starts in, before it moves to its working folder.
@@ -288,6 +303,8 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
     options.job.frameEffects = {.crossfade = parser.isSet(kCrossfade), .zoom = parser.isSet(kZoom)};
     options.job.musicEffects = {.fadeOut = parser.isSet(kFadeOut),
                                 .loop = parser.isSet(kLoopMusic)};
+    options.job.pictureOrder =
+        order == QStringLiteral("date") ? PictureOrder::date : PictureOrder::name;
     return options;
 }
 

@@ -230,10 +230,10 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
     showProgress(status, 30);
 
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "图片处理~"));
-    // Only the pictures the video shows are fitted; the frames follow their own names.
-    const FittedFolder fitted =
-        fitPictureFolder(request.orpicsdir, picturesShownAtMost(request.videotime), request.colorx,
-                         templateSize.width, templateSize.height, folders.ospath, env.stop);
+    // Only the pictures the video shows are fitted, in the order asked; the frames follow it.
+    const FittedFolder fitted = fitPictureFolder(
+        request.orpicsdir, picturesShownAtMost(request.videotime), request.colorx,
+        templateSize.width, templateSize.height, folders.ospath, env.stop, request.pictureOrder);
     const std::optional<FrameSize>& frameSize = fitted.frame;
     if (const std::string note = fittingNote(fitted); !note.empty()) {
         tellNote(status, *env.err, note);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frames/frame_effects.h"
+#include "pictures/picture_order.h"
 #include "soundtrack/music_effects.h"
 
 // The inputs of one job, copied from the window at the start click: the four of every job,
@@ -16,4 +17,5 @@ struct JobRequest {
     int colorx = 0;         // 0 landscape, 1 portrait
     FrameEffects frameEffects;
     MusicEffects musicEffects;
+    PictureOrder pictureOrder = PictureOrder::name;
 };

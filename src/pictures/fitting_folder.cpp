@@ -43,9 +43,9 @@ std::vector<std::string> lastOfEachStem(const std::vector<std::string>& listed)
 }
 
 std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
-                                        std::size_t shownAtMost)
+                                        std::size_t shownAtMost, PictureOrder order)
 {
-    std::vector<std::string> pictures = lastOfEachStem(listed);
+    std::vector<std::string> pictures = inPictureOrder(lastOfEachStem(listed), order);
     if (pictures.size() > shownAtMost) {
         pictures.resize(shownAtMost);
     }
@@ -54,7 +54,7 @@ std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
 
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
                               int orWidth, int orHeight, const std::string& workingFolder,
-                              const std::stop_token& stop, MemoryBudget& budget)
+                              const std::stop_token& stop, MemoryBudget& budget, PictureOrder order)
 {
     PictureFolderListing listed = listPictureEntries(orpicsdir);
     FittedFolder fitted;
@@ -69,14 +69,14 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
         throwIfStopped(stop);
         checkPictureHeader(entry);
     }
-    const std::vector<std::string> pictures = picturesToShow(listed.entries, shownAtMost);
+    const std::vector<std::string> pictures = picturesToShow(listed.entries, shownAtMost, order);
     fitted.leftOut = lastOfEachStem(listed.entries).size() - pictures.size();
 
     fitted.frame = frameSizeFor(colorx, orWidth, orHeight);
     const FrameSize frame = *fitted.frame;
     const FitSide side = colorx == 1 ? FitSide::width : FitSide::height;
 
-    // The pictures are fitted a few ahead while their files are written strictly in listing
+    // The pictures are fitted a few ahead while their files are written strictly in showing
     // order, so the folder ends up exactly as fitting one picture after the other would
     // leave it: a failure is rethrown when its picture's turn comes. Leaving early waits for
     // the fittings under way (the futures' destructors) and starts no more; a fitting still
@@ -111,9 +111,9 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
 
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
                               int orWidth, int orHeight, const std::string& workingFolder,
-                              const std::stop_token& stop)
+                              const std::stop_token& stop, PictureOrder order)
 {
     MemoryBudget budget(kFittingMemoryBudget);
     return fitPictureFolder(orpicsdir, shownAtMost, colorx, orWidth, orHeight, workingFolder, stop,
-                            budget);
+                            budget, order);
 }

@@ -10,16 +10,18 @@
 
 #include "base/frame_size.h"
 #include "pictures/memory_budget.h"
+#include "pictures/picture_order.h"
 
 // The pictures a video could show, of the picture folder's entries as listed (paths in
 // natural name order): of entries with one stem (pictureStem) only the last by name, each in
 // its own place.
 std::vector<std::string> lastOfEachStem(const std::vector<std::string>& listed);
 
-// The pictures a video shows: the first shownAtMost of lastOfEachStem, or all when there are
-// no more.
+// The pictures a video shows: the first shownAtMost of lastOfEachStem put in order
+// (inPictureOrder), or all when there are no more.
 std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
-                                        std::size_t shownAtMost);
+                                        std::size_t shownAtMost,
+                                        PictureOrder order = PictureOrder::name);
 
 // What fitting the picture folder made.
 struct FittedFolder {
@@ -43,20 +45,21 @@ struct FittedFolder {
 // in natural name order, hidden ones, folders and files beside photos passed over) are all
 // checked first, from their headers alone (checkPictureHeader): the first, in listing order,
 // that is no picture stops the fitting before any picture is fitted (throwing). Then the
-// pictures to show (picturesToShow; those beyond counted as leftOut) are each decoded, fitted
-// and saved as their fitted picture in workingFolder's midpics, in listing order; the first
-// that cannot be fitted stops the fitting (throwing), leaving the pictures fitted before it; a
-// picture too large to fit in memory is one of those (fitPictureToPng). Throws JobCancelled
-// when stop is requested; a fitting that waits for its memory then starts no decoding, and the
-// call returns once the decodings under way end.
+// pictures to show in the order asked (picturesToShow; those beyond counted as leftOut) are each
+// decoded, fitted and saved as their fitted picture in workingFolder's midpics, in that order;
+// the first that cannot be fitted stops the fitting (throwing), leaving the pictures fitted
+// before it; a picture too large to fit in memory is one of those (fitPictureToPng). Throws
+// JobCancelled when stop is requested; a fitting that waits for its memory then starts no
+// decoding, and the call returns once the decodings under way end.
 //
 // The pictures fitted side by side share budget: the estimated peaks of the fittings under
 // way never add up to more than its total.
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
                               int orWidth, int orHeight, const std::string& workingFolder,
-                              const std::stop_token& stop, MemoryBudget& budget);
+                              const std::stop_token& stop, MemoryBudget& budget,
+                              PictureOrder order = PictureOrder::name);
 
 // The same within a budget of its own of kFittingMemoryBudget (pictures/decoding_cost.h).
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
                               int orWidth, int orHeight, const std::string& workingFolder,
-                              const std::stop_token& stop);
+                              const std::stop_token& stop, PictureOrder order = PictureOrder::name);

@@ -147,3 +147,16 @@ cv::Mat decodeHeifPicture(const std::string& path)
     }
     return picture;
 }
+
+std::vector<unsigned char> readHeifExif(const std::string& path)
+{
+    const PrimaryImage primary = openPrimaryImage(path);
+    const heif_image_handle* handle = primary.handle.get();
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) {
+        return {};
+    }
+    std::vector<unsigned char> item(heif_image_handle_get_metadata_size(handle, id));
+    check(heif_image_handle_get_metadata(handle, id, item.data()));
+    return item;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -24,3 +25,9 @@ PictureHeader readHeifHeader(const std::string& path);
 // alpha; samples of more than 8 bits scaled to 8 as 16-bit ones are (picture_decoding.h).
 // Throws std::runtime_error with libheif's message when it cannot be decoded.
 cv::Mat decodeHeifPicture(const std::string& path);
+
+// The primary image's first Exif metadata item as libheif gives it, read from the file's boxes
+// without decoding: a 4-byte big-endian offset to the TIFF header, then the EXIF data. Empty
+// when the image has none. Throws std::runtime_error with libheif's message when libheif cannot
+// read the file.
+std::vector<unsigned char> readHeifExif(const std::string& path);

@@ -85,6 +85,12 @@ TEST(StartOptions, FaultyCommandLinesAreNamed)
         {{"--pictures", "p", "--seconds", "5", "--portrait", "--landscape"},
          "Give --portrait or --landscape, not both."},
         {{"--pictures", "p", "--seconds", "5", "--music", ""}, "--music needs a file."},
+        {{"--order", "date"}, "--order belongs to a job: give --pictures too."},
+        {{"--pictures", "p", "--seconds", "5", "--order"}, "Missing value after '--order'."},
+        {{"--pictures", "p", "--seconds", "5", "--order", "size"},
+         "--order takes name or date, not 'size'."},
+        {{"--pictures", "p", "--seconds", "5", "--order", ""},
+         "--order takes name or date, not ''."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -150,6 +156,27 @@ TEST(StartOptions, EachEffectFlagTurnsOnItsEffect)
         EXPECT_EQ(options.job.colorx, 1);
     }
     QSettings().clear();
+}
+
+TEST(StartOptions, PicturesAreInNameOrderUnlessDateIsAsked)
+{
+    struct Case {
+        QStringList flags;
+        PictureOrder order;
+    };
+    const std::vector<Case> cases = {
+        {{}, PictureOrder::name},
+        {{"--order", "name"}, PictureOrder::name},
+        {{"--order", "date"}, PictureOrder::date},
+        {{"--order=date", "--zoom"}, PictureOrder::date},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags.join(' ').toStdString());
+        const StartOptions options =
+            parse(QStringList{"--pictures", "p", "--seconds", "5"} + c.flags);
+        ASSERT_EQ(options.action, Action::job);
+        EXPECT_EQ(options.job.pictureOrder, c.order);
+    }
 }
 
 TEST(StartOptions, WorkingFolderOptionIsTakenFromTheCurrentFolder)

@@ -13,6 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "job/job_driver.h"
+#include "support/dated_pictures.h"
 #include "support/heif_files.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
@@ -60,14 +61,16 @@ protected:
     }
 
     // Runs the job; true when it ran to its end.
-    bool run(int videotime)
+    bool run(int videotime, PictureOrder order = PictureOrder::name)
     {
         status.writes.clear();
         status.reasons.clear();
         status.notes.clear();
         status.fitted.clear();
         work.err.str("");
-        return runJob({videotime, pics.string(), "", 1}, status, work.env());
+        JobRequest request{videotime, pics.string(), "", 1};
+        request.pictureOrder = order;
+        return runJob(request, status, work.env());
     }
 
     // The colour each second of the made video shows, mid-second, checked against expected.
@@ -117,6 +120,23 @@ TEST_F(PictureFolder, FewerSecondsThanPicturesFitOnlyTheFirstPicturesByName)
               std::vector<std::string>{"1 picture was left out: the video has room for 7"});
     ASSERT_TRUE(run(8)) << work.err.str();
     EXPECT_TRUE(status.notes.empty());
+}
+
+// In the order taken, the earliest photo is shown first whatever its name, and the video's room
+// takes the first of that order; asked for nothing, the job keeps name order.
+TEST_F(PictureFolder, InTheOrderTakenTheVideoShowsTheEarliestPhotosFirst)
+{
+    writeJpegWithExif(pics / "DSC_1.jpg", exifTakenAt("2024:05:01 05:00:00", "-05:00"), kRed);
+    writeJpegWithExif(pics / "IMG_1.jpg", exifTakenAt("2024:05:01 10:00:00", "+02:00"), kGreen);
+    writeJpegWithExif(pics / "A_chat.jpg", {}, kBlue);
+
+    ASSERT_TRUE(run(2, PictureOrder::date)) << work.err.str();
+    expectVideoShows({kGreen, kRed});
+    EXPECT_EQ(status.notes,
+              std::vector<std::string>{"1 picture was left out: the video has room for 2"});
+
+    ASSERT_TRUE(run(2)) << work.err.str();
+    expectVideoShows({kBlue, kRed});
 }
 
 TEST_F(PictureFolder, AsManySecondsAsPicturesOrMoreFitEveryPicture)

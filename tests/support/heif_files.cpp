@@ -89,12 +89,14 @@ void writeHeif(const std::filesystem::path& file, const cv::Mat& picture,
             "heif_context_encode_image")) {
         return;
     }
-    if (writing.exifOrientation != 0) {
-        const std::vector<std::uint8_t> exif = exifWithOrientation(writing.exifOrientation);
+    if (writing.exifOrientation != 0 || !writing.exif.empty()) {
+        const std::vector<std::uint8_t> exif =
+            writing.exif.empty() ? exifWithOrientation(writing.exifOrientation) : writing.exif;
         ok(heif_context_add_exif_metadata(context.get(), handle, exif.data(),
                                           static_cast<int>(exif.size())),
            "heif_context_add_exif_metadata");
     }
     heif_image_handle_release(handle);
-    ok(heif_context_write_to_file(context.get(), textOf(file).c_str()), "heif_context_write_to_file");
+    ok(heif_context_write_to_file(context.get(), textOf(file).c_str()),
+       "heif_context_write_to_file");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include <libheif/heif.h>
 #include <opencv2/core.hpp>
@@ -16,6 +17,8 @@ struct HeifWriting {
     // An EXIF orientation tag (1 to 8) in the file's metadata as well; 0 for no EXIF.
     int exifOrientation = 0;
     int quality = 90;
+    // An EXIF block of its own (a TIFF structure) instead of the orientation's, when not empty.
+    std::vector<unsigned char> exif;
 };
 
 // Whether libheif here can write files of the compression (x265 for HEVC, aom for AV1).
