@@ -113,3 +113,9 @@ std::vector<unsigned char> readFileStart(const std::string& path, std::size_t by
     ReadableFile(path).readPrefix(bytes, start);
     return start;
 }
+
+bool hasSignature(const std::vector<unsigned char>& bytes, std::string_view signature,
+                  std::size_t at)
+{
+    return hasAt(bytes.data(), bytes.size(), at, signature);
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What a file's first bytes say it holds, for the kinds that share a container with others.
@@ -25,6 +26,10 @@ enum class FileContent {
 // sync bytes of a transport stream's first packets and for an SVG's XML declaration and
 // opening comment.
 inline constexpr std::size_t kContentSignatureBytes = 1024;
+
+// Whether bytes hold signature at offset at (at their start by default).
+bool hasSignature(const std::vector<unsigned char>& bytes, std::string_view signature,
+                  std::size_t at = 0);
 
 // Judges a file by its first bytes (fewer when the file is shorter).
 FileContent contentOf(const unsigned char* bytes, std::size_t size);

@@ -155,13 +155,6 @@ std::optional<minutes> exifOffset(std::string_view text)
     return text[0] == '-' ? -offset : offset;
 }
 
-bool startsWith(const std::vector<unsigned char>& bytes, std::string_view signature)
-{
-    return bytes.size() >= signature.size() &&
-           std::string_view(reinterpret_cast<const char*>(bytes.data()), signature.size()) ==
-               signature;
-}
-
 // The TIFF structure of a HEIF file's Exif item: libheif gives it behind a 4-byte big-endian
 // offset to the TIFF header, which some writers point at an "Exif\0\0" before it.
 std::vector<unsigned char> heifExifTiff(const std::vector<unsigned char>& item)
@@ -175,7 +168,7 @@ std::vector<unsigned char> heifExifTiff(const std::vector<unsigned char>& item)
     }
     std::vector<unsigned char> tiff(item.begin() + 4 + static_cast<std::ptrdiff_t>(offset),
                                     item.end());
-    if (startsWith(tiff, std::string_view("Exif\0\0", 6))) {
+    if (hasSignature(tiff, std::string_view("Exif\0\0", 6))) {
         tiff.erase(tiff.begin(), tiff.begin() + 6);
     }
     return tiff;

@@ -111,14 +111,6 @@ std::size_t firstScanEnd(const std::vector<unsigned char>& bytes)
     return 0;
 }
 
-bool startsWith(const std::vector<unsigned char>& bytes, std::string_view signature,
-                std::size_t at = 0)
-{
-    return bytes.size() >= at + signature.size() &&
-           std::equal(signature.begin(), signature.end(), bytes.begin() + at,
-                      [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
-}
-
 // The transformation of a TIFF orientation tag, whose values are those of EXIF's, as Qt names
 // them for a JPEG.
 QImageIOHandler::Transformations tiffTransformation(std::uint16_t orientation)
@@ -238,7 +230,7 @@ PictureHeader readWebpHeader(const std::vector<unsigned char>& start)
 
 bool isJpegCutShort(const std::vector<unsigned char>& bytes)
 {
-    if (!startsWith(bytes, "\xFF\xD8")) {
+    if (!hasSignature(bytes, "\xFF\xD8")) {
         return false;
     }
     // In the coded data that follows, a byte 0xFF is followed by 0x00 or a marker, and the
@@ -268,11 +260,11 @@ PictureHeader readPictureHeader(const std::string& path, const std::vector<unsig
     // TIFF and WebP through the libraries OpenCV decodes them with, before Qt's reader: Qt
     // reads them only where its image format plugins are installed, and its plugins tell less
     // (no pixel format for a WebP).
-    if (startsWith(start, "II*\0"sv) || startsWith(start, "MM\0*"sv) ||
-        startsWith(start, "II+\0"sv) || startsWith(start, "MM\0+"sv)) {
+    if (hasSignature(start, "II*\0"sv) || hasSignature(start, "MM\0*"sv) ||
+        hasSignature(start, "II+\0"sv) || hasSignature(start, "MM\0+"sv)) {
         return readTiffHeader(path);
     }
-    if (startsWith(start, "RIFF") && startsWith(start, "WEBP", 8)) {
+    if (hasSignature(start, "RIFF") && hasSignature(start, "WEBP", 8)) {
         return readWebpHeader(start);
     }
     return readPictureHeader(start);
