@@ -260,7 +260,9 @@ TEST_F(Job, AMergeThatStaysAliveAfterItsWholeFileIsEndedAndItsVideoKept)
 {
     addPictures();
     const fs::path pidFile = work / "merge.pid";
-    writeStandInFfmpeg(kFfmpeg + " \"$@\" && echo $$ > '" + pidFile.string() + "' && exec sleep 30",
+    // The pid file appears whole, by a rename, so that ending the merge cannot leave it empty.
+    writeStandInFfmpeg(kFfmpeg + " \"$@\" && echo $$ > '" + pidFile.string() + ".part' && mv '" +
+                           pidFile.string() + ".part' '" + pidFile.string() + "' && exec sleep 30",
                        kFfmpeg + " -f lavfi -i sine=duration=4 -f mp3 \"$last\"");
     std::ofstream(work / "song.mp3") << "music";
     JobEnvironment env = work.env();
