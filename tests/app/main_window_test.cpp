@@ -141,14 +141,19 @@ TEST(WorkingFolderLabel, ShowsWhereTheVideosAreKeptInPlaceOfTheChatGroup)
     const auto* l0 = child<QLabel>(window, "l0");
 
     window.setWorkingFolder("/srv/slides");
-    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:/srv/slides/videos"));
-    EXPECT_EQ(l0->toolTip(), QStringLiteral("/srv/slides/videos\n点击打开文件夹"));
+    const QString videos = QDir::toNativeSeparators(QStringLiteral("/srv/slides/videos"));
+    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:") + videos);
+    EXPECT_EQ(l0->toolTip(), videos + QStringLiteral("\n点击打开文件夹"));
     EXPECT_FALSE(l0->text().contains(QStringLiteral("QQ")));
 
-    // The per-user working folder, as the menu entry starts the window.
+    // The per-user working folder, as the menu entry starts the window: "~" stands for the
+    // home folder where '/' separates, as people write it there; Windows has no such form.
     window.setWorkingFolder(fs::path(QDir::homePath().toStdString()) / "Vexilo");
-    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:~/Vexilo/videos"));
-    EXPECT_EQ(l0->toolTip(), QDir::homePath() + QStringLiteral("/Vexilo/videos\n点击打开文件夹"));
+    const QString homeVideos = QDir::toNativeSeparators(QDir::homePath() + "/Vexilo/videos");
+    EXPECT_EQ(l0->text(),
+              QStringLiteral("视频保存在:") +
+                  (QDir::separator() == u'/' ? QStringLiteral("~/Vexilo/videos") : homeVideos));
+    EXPECT_EQ(l0->toolTip(), homeVideos + QStringLiteral("\n点击打开文件夹"));
     // It looks like the link it is.
     EXPECT_EQ(l0->palette().color(QPalette::WindowText), QColor(Qt::blue));
     EXPECT_TRUE(l0->font().underline());
@@ -169,13 +174,16 @@ TEST(WorkingFolderLabel, ALongPathIsElidedInItsMiddleAndTheWindowKeepsItsWidth)
     window.layout()->activate();
     QCoreApplication::processEvents();
 
-    EXPECT_TRUE(l0->text().startsWith(QStringLiteral("视频保存在:/media/")))
+    EXPECT_TRUE(l0->text().startsWith(QStringLiteral("视频保存在:") +
+                                      QDir::toNativeSeparators(QStringLiteral("/media/"))))
         << l0->text().toStdString();
-    EXPECT_TRUE(l0->text().endsWith(QStringLiteral("end/videos"))) << l0->text().toStdString();
+    EXPECT_TRUE(l0->text().endsWith(QDir::toNativeSeparators(QStringLiteral("end/videos"))))
+        << l0->text().toStdString();
     EXPECT_TRUE(l0->text().contains(QChar(0x2026))) << l0->text().toStdString();  // "…"
     EXPECT_LE(l0->fontMetrics().horizontalAdvance(l0->text()),
               child<QWidget>(window, "ls1")->width());
-    EXPECT_EQ(l0->toolTip(), QString::fromStdString(deep + "/videos\n点击打开文件夹"));
+    EXPECT_EQ(l0->toolTip(), QDir::toNativeSeparators(QString::fromStdString(deep + "/videos")) +
+                                 QStringLiteral("\n点击打开文件夹"));
     EXPECT_EQ(window.width(), fittedWidth);
 }
 
