@@ -57,6 +57,7 @@ EncoderSettings forZoomedFrames(EncoderSettings slides)
     slides.preset = "veryfast";
     slides.tune = "psnr";
     slides.crf = "18";
+    slides.repeats = RepeatedFrames::encoded;
     slides.bFrames = 3;
     slides.analysis = "me=dia:subme=1:b-adapt=0:trellis=1";
     return slides;
@@ -67,6 +68,7 @@ EncoderSettings forBlendedFrames(EncoderSettings slides)
     slides.preset = "veryfast";
     slides.tune = "psnr";
     slides.bFrames = kCrossfadeFrames;
+    slides.repeats = RepeatedFrames::encoded;
     slides.analysis = "me=dia:subme=0:ref=1:b-adapt=0:b-pyramid=none:sliced-threads=1";
     slides.rateControl = "qcomp=0.8";
     slides.blendQuantiserOffset = -3;
@@ -155,6 +157,9 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
             setOption(options, "x264-params", params);
         }
         c.max_b_frames = settings.bFrames;
+        if (settings.repeats == RepeatedFrames::copied) {
+            setOption(options, "forced-idr", "1");
+        }
         if (settings.blendQuantiserOffset != 0 || settings.pictureAfterBlendQuantiserOffset != 0 ||
             settings.heldKeyQuantiserOffset != 0) {
             // libx264 applies regions of interest only with adaptive quantisation on; at no

@@ -28,6 +28,15 @@ int encoderThreads();
 // most 2 frame threads hold libx264 to about 110 MB at 1080 x 1920 (each frame it holds takes some
 // 11 MB, each thread about 20 MB more), so that a whole job stays under 300 MB however many cores
 // the machine has; on two cores, two threads encode as fast as three.
+// How a frame that repeats the frame before it is written (VideoFileWriter::writeAgain).
+enum class RepeatedFrames {
+    encoded,  // sent to the encoder as any other frame
+    // Written without the encoder as an exact copy of the frame before (video/copied_frames),
+    // the encoder then coding each frame it is sent as an IDR frame: with an H.264 encoder
+    // without B-frames, else encoded.
+    copied,
+};
+
 struct EncoderSettings {
     // H.264 through libx264: High profile, constant quality.
     std::string encoder = "libx264";
@@ -36,6 +45,7 @@ struct EncoderSettings {
     std::string crf = "20";
     int bFrames = 0;
     int lookaheadFrames = 5;
+    RepeatedFrames repeats = RepeatedFrames::copied;
     int threads = encoderThreads();
     // The quantiser offsets (from -51 to 51; 0 for none) with crossfade (video/frame_coding):
     // the blends; the next picture's first frame alone, which the blends are predicted from and
