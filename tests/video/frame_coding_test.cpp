@@ -22,17 +22,17 @@ TEST(FrameCoding, ACrossfadesBlendsAreBFramesBetweenThePicturesOnEitherSide)
         {0, {FrameType::key, 0}},
         {1, {}},
         {23, {}},
-        {24, {FrameType::bidirectional, settings.blendQuantiserOffset}},
-        {34, {FrameType::bidirectional, settings.blendQuantiserOffset}},
-        {35, {FrameType::bidirectional, settings.blendQuantiserOffset}},
-        {36, {FrameType::predicted, settings.pictureAfterBlendQuantiserOffset}},
+        {24, {FrameType::bidirectional, settings.crossfadeOffsets.blend}},
+        {34, {FrameType::bidirectional, settings.crossfadeOffsets.blend}},
+        {35, {FrameType::bidirectional, settings.crossfadeOffsets.blend}},
+        {36, {FrameType::predicted, settings.crossfadeOffsets.pictureAfterBlend}},
         {37, {}},
         {59, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(codings[c.frame], c.coding) << "frame " << c.frame;
     }
-    EXPECT_LT(settings.pictureAfterBlendQuantiserOffset, 0);
+    EXPECT_LT(settings.crossfadeOffsets.pictureAfterBlend, 0);
 }
 
 // Where the encoder may hold fewer B-frames than a crossfade has blends (with zoom), the blends
@@ -41,7 +41,7 @@ TEST(FrameCoding, ACrossfadesBlendsAreBFramesBetweenThePicturesOnEitherSide)
 TEST(FrameCoding, WithFewerBFramesThanBlendsEachPictureStartsWithAKeyFrame)
 {
     EncoderSettings zoomed = forEffects({}, {.crossfade = true, .zoom = true});
-    zoomed.blendQuantiserOffset = -2;
+    zoomed.crossfadeOffsets.blend = -2;
     const std::vector<FrameCoding> blended =
         frameCodings(EffectTimeline(kRuns, {.crossfade = true, .zoom = true}), zoomed, kGroup);
     EXPECT_EQ(blended[0], (FrameCoding{FrameType::key, 0}));
@@ -83,7 +83,7 @@ TEST(FrameCoding, GroupsEndOnHeldFramesBeforeTheEncodersOwn)
         for (long long k = 0; k < timeline.frameCount(); ++k) {
             if (codings[k].type == FrameType::key) {
                 keys.push_back(k);
-                EXPECT_EQ(codings[k].quantiserOffset, k == 0 ? 0 : settings.heldKeyQuantiserOffset);
+                EXPECT_EQ(codings[k].quantiserOffset, k == 0 ? 0 : settings.crossfadeOffsets.heldKey);
             }
         }
         EXPECT_EQ(keys, c.keys) << ::testing::PrintToString(c.runs);
