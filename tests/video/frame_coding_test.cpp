@@ -2,6 +2,8 @@
 
 #include "video/frame_coding.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +57,11 @@ TEST(FrameCoding, WithFewerBFramesThanBlendsEachPictureStartsWithAKeyFrame)
     EXPECT_EQ(cut[0], (FrameCoding{FrameType::key, 0}));
     EXPECT_EQ(cut[29], FrameCoding{});
     EXPECT_EQ(cut[30], (FrameCoding{FrameType::key, 0}));
+
+    EncoderSettings tooFew = forBlendedFrames({});
+    tooFew.bFrames = kCrossfadeFrames - 1;
+    EXPECT_THROW(frameCodings(EffectTimeline(kRuns, {.crossfade = true}), tooFew, kGroup),
+                 std::invalid_argument);
 }
 
 // The encoder starts a group of its own after groupSize frames, which inside blends would cut
@@ -83,7 +90,8 @@ TEST(FrameCoding, GroupsEndOnHeldFramesBeforeTheEncodersOwn)
         for (long long k = 0; k < timeline.frameCount(); ++k) {
             if (codings[k].type == FrameType::key) {
                 keys.push_back(k);
-                EXPECT_EQ(codings[k].quantiserOffset, k == 0 ? 0 : settings.crossfadeOffsets.heldKey);
+                EXPECT_EQ(codings[k].quantiserOffset,
+                          k == 0 ? 0 : settings.crossfadeOffsets.heldKey);
             }
         }
         EXPECT_EQ(keys, c.keys) << ::testing::PrintToString(c.runs);
