@@ -183,13 +183,16 @@ TEST_F(EffectVideo, EveryFrameHoldsUpAcrossKeyFrames)
         addRun(textured(size, static_cast<int>(i)), lengths[i]);
         pictures.push_back(runs.back().picture);
     }
-    const auto measure = [&](const FrameEffects& effects, const std::string& name) {
+    const auto measure = [&](const FrameEffects& effects, const std::string& name,
+                             const EncoderSettings& settings) {
         const fs::path video = work / "newvideo" / name;
         encodeVideo((work / "newpics").string(), video.string(), runs, effects, 25,
-                    FrameSize{size.width, size.height}, status, work.env());
+                    FrameSize{size.width, size.height}, status, work.env(), settings);
         return framePsnrs(video.string(), pictures, lengths, effects, {size.width, size.height});
     };
-    const double plainMean = mean(measure({}, "plain.mp4"));
+    // The yardstick is the plain video as libx264 codes it when it sees every frame, as it
+    // sees the effects' frames; the plain video's copied repeats code each picture once, apart.
+    const double plainMean = mean(measure({}, "plain.mp4", {.repeats = RepeatedFrames::encoded}));
     // The measure sees a frame that is not as drawn: the plain video's frames against the
     // crossfade's blends.
     const std::vector<double> unblended =
@@ -201,7 +204,7 @@ TEST_F(EffectVideo, EveryFrameHoldsUpAcrossKeyFrames)
                                        FrameEffects{.crossfade = true, .zoom = true}}) {
         SCOPED_TRACE(::testing::Message() << "crossfade " << effects.crossfade << ", zoom "
                                           << effects.zoom << ", plain mean " << plainMean);
-        const std::vector<double> psnrs = measure(effects, "effects.mp4");
+        const std::vector<double> psnrs = measure(effects, "effects.mp4", {});
         ASSERT_EQ(psnrs.size(), 650U);
         const double ownMean = mean(psnrs);
         EXPECT_GE(ownMean, plainMean - 1.0);
