@@ -107,7 +107,7 @@ TEST_F(PictureFolder, FewerSecondsThanPicturesFitOnlyTheFirstPicturesByName)
     ASSERT_TRUE(run(3)) << work.err.str();
 
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"10a.png", "9.png", "a.b.png"}));
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     expectVideoShows({kRed, kGreen, kBlue});
     const std::string note = "5 pictures were left out: the video has room for 3";
     EXPECT_EQ(status.notes, std::vector<std::string>{note});
@@ -242,7 +242,7 @@ TEST_F(PictureFolder, HiddenEntriesAndSystemFilesArePassedOver)
     writeBytes(pics / "Desktop.ini", "[.ShellClassInfo]\r\n");
 
     ASSERT_TRUE(run(2)) << work.err.str();
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_1.png", "IMG_2.png"}));
     expectVideoShows({kRed, kGreen});
 
@@ -300,7 +300,7 @@ TEST_F(PictureFolder, APhoneExportMakesAVideoOfItsPhotosAndNamesWhatItPassedOver
     writeBytes(pics / "IMG_0004.json", "{\"title\": \"IMG_0004.JPG\"}");
 
     ASSERT_TRUE(run(3)) << work.err.str();
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     EXPECT_EQ(status.fitted,
               (std::vector<std::string>{"IMG_0001.png", "IMG_0002.png", "IMG_0003.png"}));
     expectVideoShows({kRed, kGreen, kBlue});
@@ -338,7 +338,7 @@ TEST_F(PictureFolder, FoldersClipsAndDrawingsBesideThePhotosArePassedOverAndName
     writeBytes(pics / "logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
 
     ASSERT_TRUE(run(2)) << work.err.str();
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"DSC_0001.png", "DSC_0002.png"}));
     expectVideoShows({kRed, kGreen});
     const std::string note =
@@ -373,7 +373,7 @@ TEST_F(PictureFolder, TheVideosFolderWorksAsAPictureFolderOnEveryJob)
     ASSERT_EQ(kept.size(), 1u);
 
     ASSERT_TRUE(run(2)) << work.err.str();
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_1.png", "IMG_2.png"}));
     expectVideoShows({kRed, kGreen});
     EXPECT_EQ(status.notes, std::vector<std::string>{"passed over 1 file that is not a picture: " +
@@ -394,7 +394,7 @@ TEST_F(PictureFolder, AJpegCutShortIsFittedAndNamed)
                                                                    "ftypmp42",
                                                                    12));
     ASSERT_TRUE(run(2)) << work.err.str();
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     EXPECT_EQ(status.notes,
               std::vector<std::string>{"IMG_0007.JPG is cut short: its lower part is missing"});
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_0007.png", "IMG_0008.png"}));

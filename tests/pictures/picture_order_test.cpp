@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/child_process.h"
+#include "base/work_folders.h"
 #include "pictures/date_taken.h"
 #include "pictures/fitting_folder.h"
 #include "pictures/picture_order.h"
@@ -178,6 +179,9 @@ TEST(TakenOrder, ReadsGoogleTakeoutCompanions)
 // The EXIF as exiftool writes it, with the other tags a camera leaves, reads the same.
 TEST(TakenOrder, ReadsTheExifThatExiftoolWrites)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "exiftool is a program of the machine that builds, not of Windows";
+#endif
     const std::string exiftool = "/usr/bin/exiftool";
     if (!fs::exists(exiftool)) {
         GTEST_SKIP() << "exiftool is not installed";
@@ -231,8 +235,8 @@ TEST(TakenOrder, DecidesWhichPicturesTheVideoHasRoomFor)
 
     const FittedFolder fitted =
         fitPictureFolder(pics.string(), 3, 1, 36, 64, work.str(), {}, PictureOrder::date);
-    const std::string midpics = (work / "midpics").string();
-    EXPECT_EQ(fitted.pictures, (std::vector<std::string>{midpics + "/z.png", midpics + "/b.png",
-                                                         midpics + "/a.png"}));
+    EXPECT_EQ(fitted.pictures, (std::vector<std::string>{fittedPicturePath(work.str(), "z"),
+                                                         fittedPicturePath(work.str(), "b"),
+                                                         fittedPicturePath(work.str(), "a")}));
     EXPECT_EQ(fitted.leftOut, 1u);
 }
