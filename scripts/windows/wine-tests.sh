@@ -20,6 +20,11 @@ stage="$(find "$build" -maxdepth 1 -type d -name 'vexilo-*-win64' | head -n 1)"
 WINEPATH="$(winepath -w "$stage" 2>/dev/null)"
 export WINEPATH
 plugins="$(winepath -w "$VEXILO_WIN64_PREFIX/plugins" 2>/dev/null)"
+# The test programs that make a QCoreApplication read a qt.conf beside them: Qt's own
+# translations are those the program bundles.
+printf '[Paths]\nPrefix=%s\nPlugins=%s\nTranslations=translations\n' \
+  "$(winepath -w "$stage" 2>/dev/null | tr '\\' /)" "$(tr '\\' / <<<"$plugins")" \
+  >"$build/tests/qt.conf"
 
 # Each part runs whatever the one before found; the exit status says whether all passed.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
