@@ -82,8 +82,9 @@ CaptionsFile parseCaptions(const std::string& bytes, const std::vector<std::stri
         if (decoder.hasError()) {
             return CaptionsFile{{}, {}, lineNumber};
         }
-        const std::string whole = trimmed(line);
-        if (whole.empty() || whole.starts_with('#')) {
+        // Blanks after the separator count: "name: " names a picture without words.
+        const std::string whole(line.substr(std::min(line.size(), line.find_first_not_of(" \t"))));
+        if (trimmed(whole).empty() || whole.starts_with('#')) {
             continue;
         }
         std::string name;
@@ -100,7 +101,7 @@ CaptionsFile parseCaptions(const std::string& bytes, const std::vector<std::stri
                     break;
                 }
             }
-            name = split == std::string::npos ? whole : trimmed(whole.substr(0, split));
+            name = trimmed(split == std::string::npos ? whole : whole.substr(0, split));
             words = split == std::string::npos ? std::string_view()
                                                : std::string_view(whole).substr(split + 2);
         }
