@@ -191,7 +191,7 @@ void makeWidgets(QWidget* window, WindowWidgets& w)
     w.ltitle = makeLabel(window, "ltitle", QCoreApplication::translate("Window", "标题:"));
     w.title = make<QLineEdit>(window, "title");
     w.title->setToolTip(QCoreApplication::translate("Window", "写在第一张图片上，字比图片文字大"));
-    setWidthInChars(w.title, 20);
+    setWidthInChars(w.title, 30);
 }
 
 void placeWidgets(QWidget* window, WindowWidgets& w)
@@ -232,16 +232,20 @@ void placeWidgets(QWidget* window, WindowWidgets& w)
         effects->addWidget(box);
     }
     w.grid->addLayout(effects, 8, 0, 1, 2, left);
-    // The words and the order in a row of their own below, as narrow.
+    // The words and the order in a row below, the title in one of its own, as narrow.
     auto* words = new QHBoxLayout;
-    for (QWidget* widget : std::initializer_list<QWidget*>{w.captions, w.dateTaken, w.ltitle,
-                                                           w.title, w.lorder, w.order}) {
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{w.captions, w.dateTaken, w.lorder, w.order}) {
         words->addWidget(widget);
     }
     w.grid->addLayout(words, 9, 0, 1, 2, left);
+    auto* title = new QHBoxLayout;
+    title->addWidget(w.ltitle);
+    title->addWidget(w.title);
+    w.grid->addLayout(title, 10, 0, 1, 2, left);
     // The room of an enlarged window goes to an empty row and column past the grid, which
     // keeps the grid in the top-left corner.
-    w.grid->setRowStretch(10, 1);
+    w.grid->setRowStretch(11, 1);
     w.grid->setColumnStretch(2, 1);
 }
 

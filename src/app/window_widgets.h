@@ -43,8 +43,8 @@ struct WindowWidgets {
     QCheckBox* zoom = nullptr;
     QCheckBox* fadeOut = nullptr;
     QCheckBox* loopMusic = nullptr;
-    // The words on the pictures and their order, in a row under the effects' (the order's
-    // items: name, then date taken).
+    // The words on the pictures and the pictures' order in a row under the effects' (the
+    // order's items: name, then date taken), the title in a row of its own below.
     QCheckBox* captions = nullptr;
     QCheckBox* dateTaken = nullptr;
     QLabel* lorder = nullptr;

@@ -242,7 +242,7 @@ TEST(MainWindowKeyboard, TabFollowsTheRowsFromTheFirstStep)
     ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
 
     const std::string rows =
-        "b1 b8 e1 r1 b2 crossfade zoom fadeOut loopMusic captions dateTaken title order ls1 ls2 b1";
+        "b1 b8 e1 r1 b2 crossfade zoom fadeOut loopMusic captions dateTaken order title ls1 ls2 b1";
     const auto steps = std::count(rows.begin(), rows.end(), ' ');
     std::string tabbed = focusName();
     for (int k = 0; k < steps; ++k) {
