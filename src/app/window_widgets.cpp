@@ -254,7 +254,7 @@ void chainFocus(const WindowWidgets& w)
 {
     const std::array<QWidget*, 16> chain = {
         w.ls1,       w.ls2,  w.b1,      w.b8,        w.e1,       w.r1,        w.r2,    w.b2,
-        w.crossfade, w.zoom, w.fadeOut, w.loopMusic, w.captions, w.dateTaken, w.title, w.order};
+        w.crossfade, w.zoom, w.fadeOut, w.loopMusic, w.captions, w.dateTaken, w.order, w.title};
     for (std::size_t k = 1; k < chain.size(); ++k) {
         QWidget::setTabOrder(chain[k - 1], chain[k]);
     }
