@@ -519,7 +519,7 @@ Environment:
     </message>
     <message>
         <source>在每张图片上写它的文字：图片文件夹里 captions.txt 中它的那一行（UTF-8，一行一张图片：文件名、冒号和空格、文字，如“IMG_0001.jpg: 湖边的早晨”；以 # 开头的行略过），没有时用照片自带的说明（EXIF、XMP 或 Google Takeout .json）</source>
-        <translation>Write each picture's words on it: its line in captions.txt in the picture folder (UTF-8, one line a picture: the file name, a colon and a blank, then the words, as in "IMG_0001.jpg: At the lake"; lines starting with # are passed over), else the description the photo carries (EXIF, XMP or Google Takeout .json)</translation>
+        <translation>Write each picture&apos;s words on it: its line in captions.txt in the picture folder (UTF-8, one line a picture: the file name, a colon and a blank, then the words, as in &quot;IMG_0001.jpg: At the lake&quot;; lines starting with # are passed over), else the description the photo carries (EXIF, XMP or Google Takeout .json)</translation>
     </message>
     <message>
         <source>拍摄日期</source>

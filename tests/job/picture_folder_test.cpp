@@ -149,7 +149,9 @@ TEST_F(PictureFolder, CaptionsTxtGivesEachPictureItsWordsAndNamesWhatIsNotThere)
     needGuiApplication();
     writeSolidPicture(pics / "a.png", 36, 64, kWhite);
     writeSolidPicture(pics / "b.png", 36, 64, kWhite);
-    writeBytes(pics / "captions.txt", "\xEF\xBB\xBFa.png: 湖边 lake\r\nIMG_9.jpg: gone\r\n");
+    writeBytes(pics / "captions.txt",
+               "\xEF\xBB\xBF"
+               "a.png: 湖边 lake\r\nIMG_9.jpg: gone\r\n");
     const cv::Rect band(4, 42, 28, 10);
     const auto bandShade = [&](int second) {
         const VideoFacts video = readVideo(work / "newvideo" / "finalcut.mp4", true);
