@@ -241,7 +241,9 @@ void placeWidgets(QWidget* window, WindowWidgets& w)
     w.grid->addLayout(words, 9, 0, 1, 2, left);
     auto* title = new QHBoxLayout;
     title->addWidget(w.ltitle);
-    title->addWidget(w.title);
+    // Aligned, the box no longer makes its row expand (a line edit does), which would give the
+    // row the grid's width and part the box from its label.
+    title->addWidget(w.title, 0, left);
     w.grid->addLayout(title, 10, 0, 1, 2, left);
     // The room of an enlarged window goes to an empty row and column past the grid, which
     // keeps the grid in the top-left corner.
