@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <QApplication>
@@ -249,7 +250,8 @@ TEST(MainWindowKeyboard, TabFollowsTheRowsFromTheFirstStep)
     window.activateWindow();
     ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
 
-    const std::string rows = "b1 b8 e1 r1 b2 crossfade zoom fadeOut loopMusic ls1 ls2 b1";
+    const std::string rows =
+        "b1 b8 e1 r1 b2 crossfade zoom fadeOut loopMusic captions dateTaken order title ls1 ls2 b1";
     const auto steps = std::count(rows.begin(), rows.end(), ' ');
     std::string tabbed = focusName();
     for (int k = 0; k < steps; ++k) {
@@ -405,6 +407,38 @@ TEST_F(MainWindowLayout, PlacesEveryWidgetInItsCellWithoutGapsFromTheTopLeftCorn
         EXPECT_EQ(grid->cellRect(row, 0).top(), grid->cellRect(row - 1, 0).bottom() + 1) << row;
     }
     EXPECT_EQ(grid->cellRect(0, 1).left(), grid->cellRect(0, 0).right() + 1);
+}
+
+// The rows of the effects, the words and the title under the grid: each widget at its own
+// width, the first at the left edge, the next after it at the same spacing in every row.
+TEST_F(MainWindowLayout, TheRowsUnderTheGridArePackedFromTheLeft)
+{
+    const std::vector<std::vector<const char*>> rows = {
+        {"crossfade", "zoom", "fadeOut", "loopMusic"},
+        {"captions", "dateTaken", "lorder", "order"},
+        {"ltitle", "title"},
+    };
+    std::set<int> gaps;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const QRect cell = grid->cellRect(8 + static_cast<int>(r), 0);
+        int next = cell.left();
+        for (const char* name : rows[r]) {
+            const QWidget* widget = child<QWidget>(window, name);
+            const QRect at = widget->geometry();
+            const QSize own = widget->sizeHint()
+                                  .expandedTo(widget->minimumSize())
+                                  .boundedTo(widget->maximumSize());
+            EXPECT_EQ(at.width(), own.width()) << name;
+            EXPECT_LE(std::abs(at.center().y() - cell.center().y()), 1) << name;
+            if (next == cell.left()) {
+                EXPECT_EQ(at.left(), next) << name;
+            } else {
+                gaps.insert(at.left() - next);
+            }
+            next = at.right() + 1;
+        }
+    }
+    EXPECT_EQ(gaps.size(), 1U);
 }
 
 TEST_F(MainWindowLayout, AnEnlargedWindowLeavesTheGridAsItIs)

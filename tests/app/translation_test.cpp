@@ -240,6 +240,10 @@ const std::vector<TextCase> kOriginalTexts = {
     {"zoom", QStringLiteral("缓慢推近")},
     {"fadeOut", QStringLiteral("音乐淡出")},
     {"loopMusic", QStringLiteral("音乐循环")},
+    {"captions", QStringLiteral("图片文字")},
+    {"dateTaken", QStringLiteral("拍摄日期")},
+    {"lorder", QStringLiteral("顺序:")},
+    {"ltitle", QStringLiteral("标题:")},
 };
 
 QString shownText(const QWidget& window, const char* name)
@@ -268,12 +272,13 @@ void expectNoOverlaps(const QWidget& window)
     }
 }
 
-// The effects' row is narrower than the two columns above it: the window is as wide with it as
-// without it.
+// The rows of the effects, the words and the title are narrower than the two columns above
+// them: the window is as wide with them as without them.
 void expectTheEffectsWidenNothing(QWidget& window)
 {
     const int withEffects = window.sizeHint().width();
-    for (const char* name : {"crossfade", "zoom", "fadeOut", "loopMusic"}) {
+    for (const char* name : {"crossfade", "zoom", "fadeOut", "loopMusic", "captions", "dateTaken",
+                             "lorder", "order", "ltitle", "title"}) {
         child<QWidget>(window, name)->hide();
     }
     window.layout()->invalidate();
@@ -318,6 +323,9 @@ TEST_F(InEnglish, TheWindowIsEnglishAndItsLongerTextsFit)
     EXPECT_EQ(shownText(window, "zoom"), "Slow zoom");
     EXPECT_EQ(shownText(window, "fadeOut"), "Fade out music");
     EXPECT_EQ(shownText(window, "loopMusic"), "Loop music");
+    EXPECT_EQ(shownText(window, "captions"), "Captions");
+    EXPECT_EQ(shownText(window, "dateTaken"), "Date taken");
+    EXPECT_EQ(shownText(window, "ltitle"), "Title:");
     expectEveryButtonLabelFits(window);
     expectNoOverlaps(window);
     expectTheEffectsWidenNothing(window);

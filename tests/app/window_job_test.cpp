@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -462,7 +463,8 @@ TEST(BusyWindow, StartsNoSecondJobAndKeepsInputChangesFromTheRunningOne)
     EXPECT_EQ(log.requests().back().colorx, 1);
 }
 
-// The effects' check boxes start as the last window left them; each test starts from none.
+// The effects' check boxes, the order and the words start as the last window left them; each
+// test starts from none.
 class EffectBoxes : public testing::Test {
 protected:
     void SetUp() override { QSettings().clear(); }
@@ -474,17 +476,27 @@ protected:
         child<QCheckBox>(window, "zoom")->setChecked(effects.frame.zoom);
         child<QCheckBox>(window, "fadeOut")->setChecked(effects.music.fadeOut);
         child<QCheckBox>(window, "loopMusic")->setChecked(effects.music.loop);
+        child<QComboBox>(window, "order")->setCurrentIndex(effects.order == PictureOrder::date);
+        child<QCheckBox>(window, "captions")->setChecked(effects.captions);
+        child<QCheckBox>(window, "dateTaken")->setChecked(effects.date);
+        child<QLineEdit>(window, "title")->setText(QString::fromStdString(effects.title));
     }
     static ChosenEffects shown(const MainWindow& window)
     {
         return {{child<QCheckBox>(window, "crossfade")->isChecked(),
                  child<QCheckBox>(window, "zoom")->isChecked()},
                 {child<QCheckBox>(window, "fadeOut")->isChecked(),
-                 child<QCheckBox>(window, "loopMusic")->isChecked()}};
+                 child<QCheckBox>(window, "loopMusic")->isChecked()},
+                child<QComboBox>(window, "order")->currentIndex() == 1 ? PictureOrder::date
+                                                                       : PictureOrder::name,
+                child<QCheckBox>(window, "captions")->isChecked(),
+                child<QCheckBox>(window, "dateTaken")->isChecked(),
+                child<QLineEdit>(window, "title")->text().toStdString()};
     }
     static ChosenEffects effectsOf(const JobRequest& request)
     {
-        return {request.frameEffects, request.musicEffects};
+        return {request.frameEffects, request.musicEffects, request.pictureOrder,
+                request.captions,     request.dateCaptions, request.title};
     }
 
     JobLog log;
@@ -509,6 +521,11 @@ TEST_F(EffectBoxes, AreOffAtFirstAndTheJobGetsTheirStatesAtTheClick)
         {{}, {.loop = true}},
         {{.crossfade = true, .zoom = true}, {.fadeOut = true, .loop = true}},
         {{.zoom = true}, {.fadeOut = true}},
+        {{}, {}, PictureOrder::date},
+        {{}, {}, PictureOrder::name, true},
+        {{}, {}, PictureOrder::name, false, true},
+        {{}, {}, PictureOrder::name, false, false, "夏天 Summer"},
+        {{.crossfade = true}, {}, PictureOrder::date, true, true, "Title"},
         {},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -543,7 +560,12 @@ TEST_F(EffectBoxes, ARunningJobKeepsTheEffectsOfItsClick)
 
 TEST_F(EffectBoxes, ANewWindowStartsWithTheChoicesTheLastOneWasLeftWith)
 {
-    const ChosenEffects chosen{{.crossfade = true}, {.fadeOut = true, .loop = true}};
+    const ChosenEffects chosen{{.crossfade = true},
+                               {.fadeOut = true, .loop = true},
+                               PictureOrder::date,
+                               true,
+                               false,
+                               "湖边"};
     {
         const MainWindow first(recordJob);
         check(first, chosen);
@@ -559,9 +581,16 @@ TEST_F(EffectBoxes, ANewWindowStartsWithTheChoicesTheLastOneWasLeftWith)
         EXPECT_EQ(effectsOf(log.requests().front()), chosen);
         child<QCheckBox>(second, "loopMusic")->click();
         child<QCheckBox>(second, "zoom")->click();
+        child<QCheckBox>(second, "dateTaken")->click();
+        child<QLineEdit>(second, "title")->clear();
     }
     const MainWindow third(recordJob);
-    EXPECT_EQ(shown(third), (ChosenEffects{{.crossfade = true, .zoom = true}, {.fadeOut = true}}));
+    EXPECT_EQ(shown(third), (ChosenEffects{{.crossfade = true, .zoom = true},
+                                           {.fadeOut = true},
+                                           PictureOrder::date,
+                                           true,
+                                           true,
+                                           ""}));
 }
 
 TEST(BusyWindow, AFailedJobKeepsItsLastStatusWithItsReasonAndTheNextStartClearsTheReason)

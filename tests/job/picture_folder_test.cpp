@@ -14,6 +14,7 @@
 
 #include "job/job_driver.h"
 #include "support/dated_pictures.h"
+#include "support/gui_application.h"
 #include "support/heif_files.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
@@ -61,7 +62,7 @@ protected:
     }
 
     // Runs the job; true when it ran to its end.
-    bool run(int videotime, PictureOrder order = PictureOrder::name)
+    bool run(int videotime, PictureOrder order = PictureOrder::name, bool captions = false)
     {
         status.writes.clear();
         status.reasons.clear();
@@ -70,6 +71,7 @@ protected:
         work.err.str("");
         JobRequest request{videotime, pics.string(), "", 1};
         request.pictureOrder = order;
+        request.captions = captions;
         return runJob(request, status, work.env());
     }
 
@@ -137,6 +139,35 @@ TEST_F(PictureFolder, InTheOrderTakenTheVideoShowsTheEarliestPhotosFirst)
 
     ASSERT_TRUE(run(2)) << work.err.str();
     expectVideoShows({kBlue, kRed});
+}
+
+// With captions, a picture's line of captions.txt is drawn into its frames above the bottom
+// margin, a line naming no picture is named in the note, and captions.txt is never a picture:
+// without captions it is passed over as the files beside photos are.
+TEST_F(PictureFolder, CaptionsTxtGivesEachPictureItsWordsAndNamesWhatIsNotThere)
+{
+    needGuiApplication();
+    writeSolidPicture(pics / "a.png", 36, 64, kWhite);
+    writeSolidPicture(pics / "b.png", 36, 64, kWhite);
+    writeBytes(pics / "captions.txt",
+               "\xEF\xBB\xBF"
+               "a.png: 湖边 lake\r\nIMG_9.jpg: gone\r\n");
+    const cv::Rect band(4, 42, 28, 10);
+    const auto bandShade = [&](int second) {
+        const VideoFacts video = readVideo(work / "newvideo" / "finalcut.mp4", true);
+        return cv::mean(video.pictures[second * 25 + 12](band))[1];
+    };
+
+    ASSERT_TRUE(run(2, PictureOrder::name, true)) << work.err.str();
+    EXPECT_LT(bandShade(0), 200);
+    EXPECT_GT(bandShade(1), 240);
+    EXPECT_EQ(status.notes, std::vector<std::string>{
+                                "captions.txt names 1 picture that is not there: IMG_9.jpg"});
+
+    ASSERT_TRUE(run(2)) << work.err.str();
+    EXPECT_GT(bandShade(0), 240);
+    EXPECT_EQ(status.notes,
+              std::vector<std::string>{"passed over 1 file that is not a picture: captions.txt"});
 }
 
 TEST_F(PictureFolder, AsManySecondsAsPicturesOrMoreFitEveryPicture)

@@ -119,6 +119,21 @@ TEST(TakenOrder, InterleavesPhotosOfTwoTimeZones)
               (std::vector<std::string>{"IMG_1.jpg", "DSC_1.jpg", "IMG_2.jpg", "DSC_2.jpg"}));
 }
 
+// The day a caption shows is the one the camera's clock said where the photo was taken, though
+// the instant fell on the day before in UTC; a companion's instant is a day in local time.
+TEST(DayTaken, IsTheDayWrittenWhereThePhotoWasTaken)
+{
+    TempWorkFolder work;
+    writeJpegWithExif(work / "tokyo.jpg", exifTakenAt("2024:05:01 01:00:00", "+09:00"));
+    writeJpegWithExif(work / "takeout.jpg", {});
+    writeText(work / "takeout.jpg.json", takeout("1714564800"));  // 2024-05-01 12:00 UTC
+    writeJpegWithExif(work / "none.jpg", exifTakenAt("0000:00:00 00:00:00"));
+
+    EXPECT_EQ(dayTaken((work / "tokyo.jpg").string()), year{2024} / May / 1);
+    EXPECT_EQ(dayTaken((work / "takeout.jpg").string()), year{2024} / May / 1);
+    EXPECT_EQ(dayTaken((work / "none.jpg").string()), std::nullopt);
+}
+
 // Undated pictures follow the dated ones in name order, an unreadable date counting as none;
 // pictures of one instant go by name.
 TEST(TakenOrder, PutsUndatedPicturesLastAndTiesByName)

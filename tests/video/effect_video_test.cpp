@@ -129,6 +129,46 @@ TEST_F(EffectVideo, AZoomedRunGrowsAboutTheFramesCentre)
     }
 }
 
+// A run's words layer is drawn over each zoomed frame where it lies in the frame: the words do
+// not grow with the picture, and the frames as drawn (what the PSNR is measured against) hold
+// them too.
+TEST_F(EffectVideo, WordsStayStillWhileThePictureZooms)
+{
+    size = {96, 128};
+    addRun(textured(size, 7), 25);
+    cv::Mat layer(size, CV_8UC4, cv::Scalar::all(0));
+    const cv::Rect words(20, 90, 56, 16);
+    layer(words).setTo(cv::Scalar(255, 255, 255, 255));
+    const fs::path layerFile = work / "picture0.words";
+    std::vector<unsigned char> png;
+    cv::imencode(".png", layer, png);
+    writeBytes(layerFile, std::string(png.begin(), png.end()));
+    runs[0].wordsLayer = layerFile.string();
+
+    const VideoFacts video = encode({.zoom = true});
+
+    ASSERT_EQ(video.frames, 25);
+    const cv::Rect inside(words.x + 3, words.y + 3, words.width - 6, words.height - 6);
+    for (int k : {0, 12, 24}) {
+        const cv::Scalar shown = cv::mean(video.pictures[k](inside));
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(shown[c], 255, 6) << "frame " << k;
+        }
+    }
+    // Above the words the picture moves.
+    const cv::Rect above(20, 20, 56, 40);
+    EXPECT_GT(
+        cv::norm(video.pictures[0](above), video.pictures[24](above), cv::NORM_L1) / above.area(),
+        3.0);
+    // Measured against the frames as drawn, the words count: without them the frames fall far
+    // short.
+    const auto meanPsnr = [&](const std::vector<std::string>& layers) {
+        return mean(framePsnrs((work / "newvideo" / "finalcut.mp4").string(), {runs[0].picture},
+                               {25}, {.zoom = true}, {size.width, size.height}, layers));
+    };
+    EXPECT_GT(meanPsnr({layerFile.string()}), meanPsnr({}) + 6.0);
+}
+
 // With no effect the frames are the ones the plain encoding makes, byte for byte.
 TEST_F(EffectVideo, WithoutEffectsTheVideoIsThePlainOne)
 {
