@@ -2,6 +2,7 @@
 
 #include "app/window_widgets.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QButtonGroup>
@@ -220,6 +221,11 @@ void placeWidgets(QWidget* window, WindowWidgets& w)
     w.grid->addWidget(w.l16, 5, 1, left);
     w.grid->addWidget(w.r1, 5, 1, centre);
     w.grid->addWidget(w.r2, 5, 1, right);
+    // Cellmates lie side by side, r1 in its cell's centre: each column is at least as wide
+    // as they need, whatever the platform's fonts make of their texts.
+    w.grid->setColumnMinimumWidth(0, laidOutWidth(w.l1) + laidOutWidth(w.e1));
+    w.grid->setColumnMinimumWidth(
+        1, laidOutWidth(w.r1) + 2 * std::max(laidOutWidth(w.l16), laidOutWidth(w.r2)));
     w.grid->addWidget(w.b2, 6, 0, centre);
     w.grid->addWidget(w.ltime, 6, 1, centre);
     w.grid->addWidget(w.p1, 7, 0, left);

@@ -151,9 +151,19 @@ TEST(WorkingFolderLabel, ShowsWhereTheVideosAreKeptInPlaceOfTheChatGroup)
     // home folder where '/' separates, as people write it there; Windows has no such form.
     window.setWorkingFolder(fs::path(QDir::homePath().toStdString()) / "Vexilo");
     const QString homeVideos = QDir::toNativeSeparators(QDir::homePath() + "/Vexilo/videos");
-    EXPECT_EQ(l0->text(),
-              QStringLiteral("视频保存在:") +
-                  (QDir::separator() == u'/' ? QStringLiteral("~/Vexilo/videos") : homeVideos));
+    const QString shown =
+        QDir::separator() == u'/' ? QStringLiteral("~/Vexilo/videos") : homeVideos;
+    const QString prefix = QStringLiteral("视频保存在:");
+    if (l0->fontMetrics().horizontalAdvance(prefix + shown) <=
+        child<QWidget>(window, "ls1")->width()) {
+        EXPECT_EQ(l0->text(), prefix + shown);
+    } else {
+        // A home folder too long for the list box's width (C:\Users\<name> is) loses its
+        // middle.
+        EXPECT_TRUE(l0->text().startsWith(prefix + shown.left(3))) << l0->text().toStdString();
+        EXPECT_TRUE(l0->text().contains(QChar(0x2026))) << l0->text().toStdString();
+        EXPECT_TRUE(l0->text().endsWith(QStringLiteral("videos"))) << l0->text().toStdString();
+    }
     EXPECT_EQ(l0->toolTip(), homeVideos + QStringLiteral("\n点击打开文件夹"));
     // It looks like the link it is.
     EXPECT_EQ(l0->palette().color(QPalette::WindowText), QColor(Qt::blue));
@@ -256,7 +266,7 @@ TEST(MainWindowKeyboard, TabFollowsTheRowsFromTheFirstStep)
     std::string tabbed = focusName();
     for (int k = 0; k < steps; ++k) {
         pressKey(Qt::Key_Tab);
-        tabbed += " " + focusName();
+        tabbed.append(" ").append(focusName());
     }
     EXPECT_EQ(tabbed, rows);
 

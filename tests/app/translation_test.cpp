@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -329,6 +330,24 @@ TEST_F(InEnglish, TheWindowIsEnglishAndItsLongerTextsFit)
     expectEveryButtonLabelFits(window);
     expectNoOverlaps(window);
     expectTheEffectsWidenNothing(window);
+}
+
+// A platform whose system font is small makes the list boxes, and so the columns, narrow,
+// while the step labels keep their own larger font: Wine's fonts did that.
+TEST_F(Speaking, CellmatesStayApartWhateverTheSystemFont)
+{
+    const QFont systemFont = QApplication::font();
+    QFont small = systemFont;
+    small.setPointSize(6);
+    QApplication::setFont(small);
+    for (const Language language : {Language::chinese, Language::english}) {
+        speak(language);
+        MainWindow window(noJob);
+        window.show();
+        QCoreApplication::processEvents();
+        expectNoOverlaps(window);
+    }
+    QApplication::setFont(systemFont);
 }
 
 // Run by CTest under LANG=zh_CN.UTF-8 and LANG=en_US.UTF-8 too: the window speaks the

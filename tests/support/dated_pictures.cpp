@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -99,8 +100,9 @@ void writeJpegWithExif(const std::filesystem::path& file, const std::vector<unsi
 {
     std::vector<std::vector<unsigned char>> bodies;
     if (!exif.empty()) {
-        bodies.push_back({'E', 'x', 'i', 'f', 0, 0});
-        bodies.back().insert(bodies.back().end(), exif.begin(), exif.end());
+        const std::string_view header("Exif\0\0", 6);
+        std::vector<unsigned char>& body = bodies.emplace_back(header.begin(), header.end());
+        body.insert(body.end(), exif.begin(), exif.end());
     }
     writeJpegWithApp1(file, bodies, bgr);
 }
