@@ -109,7 +109,7 @@ caption_frames() {  # caption_frames OUT SCALE TILE [OPTION...]
         --seconds 4 --captions --date --title "夏天 Summer 2024" "${@:4}" >/dev/null 2>&1
     local shots=()
     for second in 0 1 2 3; do
-        ffmpeg -nostdin -loglevel error -ss "$second.5" \
+        ffmpeg -nostdin -loglevel error -y -ss "$second.5" \
             -i "$scratch/work/newvideo/finalcut.mp4" -frames:v 1 -vf "scale=$2" \
             "$scratch/words$second.png"
         shots+=("$scratch/words$second.png")
