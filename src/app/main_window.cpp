@@ -32,12 +32,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A list box shows its path as its one entry, whole, or no entry when there is none.
+// A list box shows its path as its one entry, whole and in the system's own form (on Windows
+// with backslashes, where the choosers give '/'), or no entry when there is none.
 void showPath(QListWidget* list, const QString& path)
 {
     list->clear();
     if (!path.isEmpty()) {
-        list->addItem(path);
+        list->addItem(QDir::toNativeSeparators(path));
     }
 }
 

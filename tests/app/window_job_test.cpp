@@ -203,9 +203,13 @@ TEST(StartClick, HandsTheJobTheInputsAsReadAtTheClick)
         SCOPED_TRACE(c.seconds.toStdString() + " | " + c.folder.toStdString());
         driver.chooseFolder(c.folder);
         driver.chooseMusic(c.music);
-        EXPECT_EQ(driver.entries("ls1"),
-                  c.folder.isEmpty() ? QStringList() : QStringList{c.folder});
-        EXPECT_EQ(driver.entries("ls2"), c.music.isEmpty() ? QStringList() : QStringList{c.music});
+        // Shown in the system's own form: on Windows with backslashes.
+        EXPECT_EQ(driver.entries("ls1"), c.folder.isEmpty()
+                                             ? QStringList()
+                                             : QStringList{QDir::toNativeSeparators(c.folder)});
+        EXPECT_EQ(driver.entries("ls2"), c.music.isEmpty()
+                                             ? QStringList()
+                                             : QStringList{QDir::toNativeSeparators(c.music)});
         child<QRadioButton>(window, c.portrait ? "r2" : "r1")->click();
         const std::size_t jobsBefore = log.requests().size();
 
@@ -252,7 +256,7 @@ TEST(StartClick, AnUnreadableDurationOrOneBelowASecondStartsNothingAndAsksForThe
     }
     processEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(log.requests().empty());
-    EXPECT_EQ(driver.entries("ls1"), QStringList{"/pics"});
+    EXPECT_EQ(driver.entries("ls1"), QStringList{QDir::toNativeSeparators("/pics")});
     EXPECT_EQ(child<QLabel>(window, "lp1")->text(), QStringLiteral("当前进度0%"));
     EXPECT_EQ(child<QProgressBar>(window, "p1")->value(), 0);
 
@@ -405,10 +409,10 @@ TEST(Choosers, ANewChoiceReplacesTheOldAndACancelEmptiesIt)
 
     driver.chooseFolder("/first pics");
     driver.chooseFolder("/second \"pics\"");
-    EXPECT_EQ(driver.entries("ls1"), QStringList{"/second \"pics\""});
+    EXPECT_EQ(driver.entries("ls1"), QStringList{QDir::toNativeSeparators("/second \"pics\"")});
     driver.chooseMusic("/a.mp3");
     driver.chooseMusic("/b c.mp3");
-    EXPECT_EQ(driver.entries("ls2"), QStringList{"/b c.mp3"});
+    EXPECT_EQ(driver.entries("ls2"), QStringList{QDir::toNativeSeparators("/b c.mp3")});
 
     driver.chooseFolder("");
     driver.chooseMusic("");
