@@ -164,7 +164,7 @@ void printFigures(const char* name, const Figures& f, double minutes, double tim
     std::printf("  %-18s %8.2f s %8.2f s cpu %6.0f MB peak %7.2f MB/min %6.2f x plain", name,
                 f.seconds, f.processor, f.peak, f.megabytes / minutes, f.timesPlain);
     if (timeTarget > 0) {
-        std::printf(" (target <= %.1f)", timeTarget);
+        std::printf(" (target <= %g)", timeTarget);
     }
     std::printf(" %6.2f dB mean %6.2f dB worst\n", f.meanPsnr, f.worstPsnr);
 }
