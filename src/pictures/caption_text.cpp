@@ -39,26 +39,45 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
+// Where the blanks, a comma and blanks that end just before at begin.
+qsizetype separatorBefore(const QString& form, qsizetype at)
+{
+    const auto skipBlanks = [&] {
+        while (at > 0 && isBlank(form[at - 1])) {
+            --at;
+        }
+    };
+    skipBlanks();
+    if (at > 0 && form[at - 1] == u',') {
+        --at;
+    }
+    skipBlanks();
+    return at;
+}
+
+// Where the blanks, a comma and blanks that begin at end.
+qsizetype separatorAfter(const QString& form, qsizetype at)
+{
+    const auto skipBlanks = [&] {
+        while (at < form.size() && isBlank(form[at])) {
+            ++at;
+        }
+    };
+    skipBlanks();
+    if (at < form.size() && form[at] == u',') {
+        ++at;
+    }
+    skipBlanks();
+    return at;
+}
+
 // The format without its weekday ("dddd") and the blanks and comma on either side of it.
 QString withoutWeekday(QString form)
 {
-    for (qsizetype at = form.indexOf(QStringLiteral("dddd")); at >= 0;
-         at = form.indexOf(QStringLiteral("dddd"), at + 1)) {
-        qsizetype start = at;
-        while (start > 0 && isBlank(form[start - 1]))
-            --start;
-        if (start > 0 && form[start - 1] == u',')
-            --start;
-        while (start > 0 && isBlank(form[start - 1]))
-            --start;
-        qsizetype end = at + 4;
-        while (end < form.size() && isBlank(form[end]))
-            ++end;
-        if (end < form.size() && form[end] == u',')
-            ++end;
-        while (end < form.size() && isBlank(form[end]))
-            ++end;
-        form.replace(start, end - start, QStringLiteral(" "));
+    const QString weekday = QStringLiteral("dddd");
+    for (qsizetype at = form.indexOf(weekday); at >= 0; at = form.indexOf(weekday, at + 1)) {
+        const qsizetype start = separatorBefore(form, at);
+        form.replace(start, separatorAfter(form, at + weekday.size()) - start, u' ');
         at = start;
     }
     return form.trimmed();
