@@ -2,6 +2,7 @@
 
 #include "heic_phone_photos.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -164,16 +165,24 @@ int runHeicPhonePhotosBench(int repeat)
             ratios.push_back(heic.seconds / jpeg.seconds);
         }
 
-        // The decoding alone, one picture after the other, in processor time.
+        // The decoding alone, one picture after the other, in processor time; the HEICs also
+        // through libde265, whose pixels libavcodec's must match.
         double jpegDecoding = 0;
         double heicDecoding = 0;
+        double libde265Decoding = 0;
+        double largestDifference = 0;
         for (std::size_t i = 0; i < jpegFiles.size(); ++i) {
             double before = processorSeconds();
             cv::imread(jpegFiles[i], cv::IMREAD_UNCHANGED);
             jpegDecoding += processorSeconds() - before;
             before = processorSeconds();
-            decodeHeifPicture(heicFiles[i]);
+            const cv::Mat byLibavcodec = decodeHeifPicture(heicFiles[i]);
             heicDecoding += processorSeconds() - before;
+            before = processorSeconds();
+            const cv::Mat byLibde265 = decodeHeifPicture(heicFiles[i], "libde265");
+            libde265Decoding += processorSeconds() - before;
+            largestDifference =
+                std::max(largestDifference, cv::norm(byLibavcodec, byLibde265, cv::NORM_INF));
         }
         const double heicFittingCpu = median(heicCpu);
         std::printf(
@@ -184,8 +193,12 @@ int runHeicPhonePhotosBench(int repeat)
                     heicFittingCpu);
         std::printf(
             "  decoding alone: JPEG %.3f s a photo (OpenCV), HEIC %.3f s a photo "
-            "(libheif, with its colour conversion to interleaved RGB)\n",
-            jpegDecoding / kPhonePhotoCount, heicDecoding / kPhonePhotoCount);
+            "(libheif, with its colour conversion to interleaved RGB; HEVC by libavcodec), "
+            "%.3f s with libde265\n",
+            jpegDecoding / kPhonePhotoCount, heicDecoding / kPhonePhotoCount,
+            libde265Decoding / kPhonePhotoCount);
+        std::printf("  largest difference between libavcodec's and libde265's pixels: %.0f\n",
+                    largestDifference);
         std::printf("  libheif's decoding: %.0f %% of the HEIC fitting's processor time\n",
                     100.0 * heicDecoding / heicFittingCpu);
         return 0;

@@ -12,9 +12,10 @@
 // within the fitting's budget). Prints for both the fitting's wall-clock and processor time,
 // the files' mean size and the HEIC's PSNR against the JPEG's pixels it was encoded from; then
 // the decoding alone, one picture after the other (OpenCV's for the JPEGs, libheif's for the
-// HEICs), as the part of the fitting that libheif's decoding takes. repeat runs both fittings
-// that many times, in alternating order, and prints the medians. The target: HEIC fitting /
-// JPEG fitting <= 1.5. Returns the program's exit status.
+// HEICs, with libavcodec's HEVC decoder and again with libde265's, and the largest difference
+// between their pixels), as the part of the fitting that libheif's decoding takes. repeat runs both
+// fittings that many times, in alternating order, and prints the medians. The target: HEIC fitting
+// / JPEG fitting <= 1.5. Returns the program's exit status.
 int runHeicPhonePhotosBench(int repeat);
 
 // Encodes an 8-bit BGR picture as HEIC with libheif's x265 encoder at the given quality, at
