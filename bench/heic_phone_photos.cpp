@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -113,15 +114,20 @@ double meanMegabytes(const std::vector<std::string>& files)
 
 }  // namespace
 
-int runHeicPhonePhotosBench(int repeat)
+int runHeicPhonePhotosBench(int repeat, const std::string& inputs)
 {
     try {
-        const ScratchFolder scratch("vexilo-bench-heic-");
-        const fs::path& folder = scratch.path();
-        makeBenchInputs(folder, BenchPictures::phonePhotos);
+        const std::optional<ScratchFolder> scratch =
+            inputs.empty() ? std::optional<ScratchFolder>(std::in_place, "vexilo-bench-heic-")
+                           : std::nullopt;
+        const fs::path folder = scratch ? scratch->path() : fs::path(inputs);
         const fs::path jpegs = folder / "pics";
         const fs::path heics = folder / "heic";
-        fs::create_directories(heics);
+        const bool made = !fs::exists(heics);
+        if (made) {
+            makeBenchInputs(folder, BenchPictures::phonePhotos);
+            fs::create_directories(heics);
+        }
         const std::vector<std::string> jpegFiles = listVisibleEntries(jpegs.string());
         std::vector<std::string> heicFiles;
         double psnr = 0;
@@ -129,13 +135,16 @@ int runHeicPhonePhotosBench(int repeat)
         for (const std::string& jpeg : jpegFiles) {
             const cv::Mat pixels = cv::imread(jpeg, cv::IMREAD_COLOR);
             heicFiles.push_back((heics / (fs::path(jpeg).stem().string() + ".heic")).string());
-            writeHeic(heicFiles.back(), pixels, kHeicQuality);
+            if (made) {
+                writeHeic(heicFiles.back(), pixels, kHeicQuality);
+            }
             psnr += cv::PSNR(decodeHeifPicture(heicFiles.back()), pixels);
         }
         std::printf(
             "vexilo_bench: %d phone photos of 4032 x 3024, JPEG (quality 90) and HEIC "
-            "(x265, quality %d), fitted to %d x %d; HEIC made in %.0f s\n",
-            kPhonePhotoCount, kHeicQuality, kTemplateWidth, kTemplateHeight, secondsSince(making));
+            "(x265, quality %d), fitted to %d x %d; HEIC %s in %.0f s\n",
+            kPhonePhotoCount, kHeicQuality, kTemplateWidth, kTemplateHeight, made ? "made" : "read",
+            secondsSince(making));
         std::printf(
             "  mean file: JPEG %.2f MB, HEIC %.2f MB; HEIC's PSNR against the JPEG's "
             "pixels %.2f dB\n",
