@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -26,15 +27,38 @@ namespace {
 struct Scenario {
     const char* name;
     FrameEffects effects;
-    double timeTarget;  // the most of the plain job's time it may take; 0 for none
+    double timeTarget;   // the most of the plain job's time it may take; 0 for none
+    bool words = false;  // captions from captions.txt, the dates and a title
 };
 
-const Scenario kScenarios[] = {
+const std::vector<Scenario> kScenarios = {
     {"plain", {}, 0},
     {"crossfade", {.crossfade = true}, 1.1},
     {"zoom", {.zoom = true}, 3.0},
     {"crossfade + zoom", {.crossfade = true, .zoom = true}, 3.5},
 };
+
+const std::vector<Scenario> kWordsScenarios = {
+    {"plain", {}, 0},
+    {"plain + words", {}, 1.05, true},
+    {"crossfade + words", {.crossfade = true}, 0, true},
+    {"zoom + words", {.zoom = true}, 0, true},
+};
+
+// One line of words for each bench picture, Chinese and English, some long enough to wrap.
+void writeCaptions(const fs::path& pics)
+{
+    std::ofstream out(pics / "captions.txt", std::ios::binary);
+    int k = 0;
+    for (const auto& entry : fs::directory_iterator(pics)) {
+        if (entry.path().extension() == ".jpg") {
+            out << entry.path().filename().string() << ": "
+                << (++k % 2 ? "湖边的早晨，风很轻，我们在码头上等第一班船"
+                            : "A long walk along the cliffs, then tea in the village")
+                << "\r\n";
+        }
+    }
+}
 constexpr long kPeakTarget = 350;        // MB
 constexpr double kBelowPlainMean = 1.0;  // dB the mean PSNR may fall below the plain job's
 constexpr double kBelowOwnMean = 3.0;    // dB a frame's PSNR may fall below its video's mean
@@ -84,12 +108,15 @@ void measureFrames(const fs::path& video, const PictureRuns& runs, const FrameEf
 {
     std::vector<std::string> pictures;
     std::vector<long long> runLengths;
+    std::vector<std::string> wordsLayers;  // kept beside the fitted pictures, with the zoom
     for (const PictureRun& run : runs) {
         pictures.push_back(run.picture.string());
         runLengths.push_back(run.frames);
+        const fs::path layer = fs::path(run.picture).replace_extension(".words");
+        wordsLayers.push_back(fs::exists(layer) ? layer.string() : std::string());
     }
     const std::vector<double> psnrs = framePsnrs(video.string(), pictures, runLengths, effects,
-                                                 {kTemplateWidth, kTemplateHeight});
+                                                 {kTemplateWidth, kTemplateHeight}, wordsLayers);
     double sum = 0;
     for (const double value : psnrs) {
         sum += value;
@@ -98,7 +125,7 @@ void measureFrames(const fs::path& video, const PictureRuns& runs, const FrameEf
     figures.worstPsnr = *std::min_element(psnrs.begin(), psnrs.end());
 }
 
-Figures runJob(const fs::path& folder, int seconds, const FrameEffects& effects)
+Figures runJob(const fs::path& folder, int seconds, const FrameEffects& effects, bool words)
 {
     CapturingStatus status(folder);
     std::ostringstream out, err;
@@ -109,6 +136,9 @@ Figures runJob(const fs::path& folder, int seconds, const FrameEffects& effects)
     env.err = &err;
     JobRequest request{seconds, (folder / "pics").string(), "", 1};
     request.frameEffects = effects;
+    request.captions = words;
+    request.dateCaptions = words;
+    request.title = words ? "夏天 Summer" : "";
 
     if (!resetPeakResidentMemory()) {
         throw std::runtime_error("cannot reset the peak resident memory");
@@ -134,41 +164,46 @@ void printFigures(const char* name, const Figures& f, double minutes, double tim
     std::printf("  %-18s %8.2f s %8.2f s cpu %6.0f MB peak %7.2f MB/min %6.2f x plain", name,
                 f.seconds, f.processor, f.peak, f.megabytes / minutes, f.timesPlain);
     if (timeTarget > 0) {
-        std::printf(" (target <= %.1f)", timeTarget);
+        std::printf(" (target <= %g)", timeTarget);
     }
     std::printf(" %6.2f dB mean %6.2f dB worst\n", f.meanPsnr, f.worstPsnr);
 }
 
 }  // namespace
 
-int runEffectsBench(int repeat, int seconds)
+int runEffectsBench(int repeat, int seconds, bool words)
 {
     try {
+        const std::vector<Scenario>& scenarios = words ? kWordsScenarios : kScenarios;
         const ScratchFolder scratch("vexilo-effects-bench-");
         makeBenchInputs(scratch.path(), BenchPictures::assorted);
+        if (words) {
+            writeCaptions(scratch.path() / "pics");
+        }
         std::printf(
             "vexilo_bench --effects: %d s portrait video of 10 assorted pictures, "
             "%d x %d; peak target <= %ld MB; PSNR of the encoded frames against the frames as "
             "drawn, targets: mean >= plain's - %.0f dB, worst >= own mean - %.0f dB\n",
             seconds, kTemplateWidth, kTemplateHeight, kPeakTarget, kBelowPlainMean, kBelowOwnMean);
         const double minutes = seconds / 60.0;
-        std::vector<std::vector<Figures>> all(std::size(kScenarios));
+        std::vector<std::vector<Figures>> all(scenarios.size());
         for (int run = 1; run <= repeat; ++run) {
             std::printf("run %d of %d\n", run, repeat);
             double plainSeconds = 0;
-            for (std::size_t s = 0; s < std::size(kScenarios); ++s) {
-                Figures figures = runJob(scratch.path(), seconds, kScenarios[s].effects);
+            for (std::size_t s = 0; s < scenarios.size(); ++s) {
+                Figures figures =
+                    runJob(scratch.path(), seconds, scenarios[s].effects, scenarios[s].words);
                 if (s == 0) {
                     plainSeconds = figures.seconds;
                 }
                 figures.timesPlain = figures.seconds / plainSeconds;
-                printFigures(kScenarios[s].name, figures, minutes, kScenarios[s].timeTarget);
+                printFigures(scenarios[s].name, figures, minutes, scenarios[s].timeTarget);
                 std::fflush(stdout);
                 all[s].push_back(figures);
             }
         }
         std::printf("median of %d runs (x plain: the median of the runs' ratios)\n", repeat);
-        for (std::size_t s = 0; s < std::size(kScenarios); ++s) {
+        for (std::size_t s = 0; s < scenarios.size(); ++s) {
             Figures middle;
             for (double Figures::*field :
                  {&Figures::seconds, &Figures::processor, &Figures::peak, &Figures::megabytes,
@@ -179,7 +214,7 @@ int runEffectsBench(int repeat, int seconds)
                 }
                 middle.*field = median(values);
             }
-            printFigures(kScenarios[s].name, middle, minutes, kScenarios[s].timeTarget);
+            printFigures(scenarios[s].name, middle, minutes, scenarios[s].timeTarget);
         }
         return 0;
     } catch (const std::exception& failure) {

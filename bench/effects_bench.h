@@ -7,5 +7,9 @@
 // fresh working folder under the system's temporary folder (removed afterwards), without music
 // and without the pauses. Prints for each the job's time, its processor time, its peak
 // resident memory, its video's size per minute and its time against the plain job's; repeat
-// runs the four that many times and prints the medians. Returns the program's exit status.
-int runEffectsBench(int repeat, int seconds);
+// runs the four that many times and prints the medians. With words, the four are plain, plain
+// with words (captions from a captions.txt of Chinese and English lines, the dates and a title;
+// target: at most 5 % over plain), crossfade with words and zoom with words; each frame's PSNR
+// is taken against the frame as drawn, words and all. Needs a QGuiApplication for the words.
+// Returns the program's exit status.
+int runEffectsBench(int repeat, int seconds, bool words = false);

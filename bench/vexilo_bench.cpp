@@ -10,7 +10,8 @@
 //   build/bench/vexilo_bench [--repeat N] --phone-photos --heic [--inputs FOLDER]
 //       (bench/heic_phone_photos.h)
 //   build/bench/vexilo_bench [--repeat N] --big-folder   (bench/big_folder.h)
-//   build/bench/vexilo_bench [--repeat N] --effects [seconds]   (bench/effects_bench.h)
+//   build/bench/vexilo_bench [--repeat N] --effects [--captions] [seconds]
+//                                                                 (bench/effects_bench.h)
 //   build/bench/vexilo_bench [--repeat N] --side-by-side [seconds]   (bench/side_by_side.h)
 //
 // seconds is the video's length, 60 when left out (600 for a long video). The job runs in
@@ -41,13 +42,16 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "bench_inputs.h"
 #include "big_folder.h"
@@ -353,6 +357,7 @@ struct Options {
     bool heic = false;
     bool bigFolder = false;
     bool effects = false;
+    bool captions = false;  // with effects
     bool sideBySide = false;
     std::string heicInputs;    // the folder that keeps the HEIC bench's photos
     std::string makeInputsIn;  // set in the child run that makes the inputs
@@ -375,6 +380,10 @@ Options parseOptions(const QCoreApplication& application)
         "shows.");
     const QCommandLineOption effects(
         "effects", "The same job plain, with crossfade, with zoom and with both, side by side.");
+    const QCommandLineOption captions(
+        "captions",
+        "With --effects: plain without words, then plain, crossfade and zoom with "
+        "captions, dates and a title.");
     const QCommandLineOption sideBySide(
         "side-by-side", "Two command-line jobs one after the other, then side by side.");
     QCommandLineOption makeInputs("make-inputs", "Only makes the inputs in folder.", "folder");
@@ -387,8 +396,8 @@ Options parseOptions(const QCoreApplication& application)
     const QCommandLineOption heicInputs(
         "inputs", "With --heic: keeps the photos in folder, made there only the first time.",
         "folder");
-    parser.addOptions({repeat, phonePhotos, heic, heicInputs, bigFolder, effects, sideBySide,
-                       makeInputs, compare});
+    parser.addOptions({repeat, phonePhotos, heic, heicInputs, bigFolder, effects, captions,
+                       sideBySide, makeInputs, compare});
     parser.addPositionalArgument("seconds", "The video's length, 60 when left out.", "[seconds]");
     parser.process(application);
 
@@ -408,23 +417,37 @@ Options parseOptions(const QCoreApplication& application)
     options.heicInputs = parser.value(heicInputs).toStdString();
     options.bigFolder = parser.isSet(bigFolder);
     options.effects = parser.isSet(effects);
+    options.captions = parser.isSet(captions);
     options.sideBySide = parser.isSet(sideBySide);
     options.makeInputsIn = parser.value(makeInputs).toStdString();
     options.compareIn = parser.value(compare).toStdString();
     return options;
 }
 
+// Words are drawn with Qt's fonts, which only a QGuiApplication brings; the "offscreen" platform
+// needs no display.
+std::unique_ptr<QCoreApplication> benchApplication(int& argc, char** argv)
+{
+    for (int k = 1; k < argc; ++k) {
+        if (std::string_view(argv[k]) == "--captions") {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return std::make_unique<QGuiApplication>(argc, argv);
+        }
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const QCoreApplication application(argc, argv);
-    const Options options = parseOptions(application);
+    const std::unique_ptr<QCoreApplication> application = benchApplication(argc, argv);
+    const Options options = parseOptions(*application);
     if (options.bigFolder) {
         return runBigFolderBench(options.repeat);
     }
     if (options.effects) {
-        return runEffectsBench(options.repeat, options.seconds);
+        return runEffectsBench(options.repeat, options.seconds, options.captions);
     }
     if (options.phonePhotos && options.heic) {
         return runHeicPhonePhotosBench(options.repeat, options.heicInputs);

@@ -7,7 +7,11 @@
 #   video-frames.jpg              one frame of each picture of a 5 s portrait video;
 #   effect-frames.jpg             a plain frame, a crossfade's and a zoom's, from two photographs
 #                                 of Debian's mate-backgrounds package (GPL-2+), fetched with
-#                                 apt-get download, not installed.
+#                                 apt-get download, not installed;
+#   caption-frames.jpg            frames with words: a landscape video with a title, Chinese and
+#                                 English captions from captions.txt, a photo's own EXIF
+#                                 description and the dates taken, and a portrait one, from
+#                                 photographs of the same package (exiftool writes the EXIF).
 # Needs xvfb, xdotool and imagemagick besides what scripts/install-deps.sh installs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -86,4 +90,34 @@ effect_frame 24 "$scratch/zoom.png" --zoom
 montage "$scratch/plain.png" "$scratch/crossfade.png" "$scratch/zoom.png" -tile 3x1 \
     -geometry +6+0 -background white "$scratch/effects.png"
 convert "$scratch/effects.png" -quality 85 "$out/effect-frames.jpg"
+# The words: four photographs with a captions.txt as Notepad saves it (a byte-order mark, CRLF),
+# one of them with its own EXIF description instead, each with the day it was taken. Frames from
+# the middle of each second, landscape then portrait.
+mkdir -p "$scratch/Pictures/words"
+cp "$photos/Dune.jpg" "$scratch/Pictures/words/1 dune.jpg"
+cp "$photos/LadyBird.jpg" "$scratch/Pictures/words/2 ladybird.jpg"
+cp "$photos/Storm.jpg" "$scratch/Pictures/words/3 storm.jpg"
+cp "$photos/YellowFlower.jpg" "$scratch/Pictures/words/4 flower.jpg"
+exiftool -q -overwrite_original -DateTimeOriginal="2023:08:15 18:05:00" \
+    "$scratch/Pictures/words/1 dune.jpg"
+exiftool -q -overwrite_original -ImageDescription="Yellow flower in the morning sun" \
+    -DateTimeOriginal="2024:05:01 09:30:00" "$scratch/Pictures/words/4 flower.jpg"
+printf '\xEF\xBB\xBF# holiday\r\n1 dune.jpg: 沙丘上的黄昏，风很大\r\n2 ladybird.jpg: A ladybird on a leaf\r\n3 storm.jpg: 暴风雨要来了 A storm rolls in over the hills\r\n' \
+    >"$scratch/Pictures/words/captions.txt"
+caption_frames() {  # caption_frames OUT SCALE TILE [OPTION...]
+    "$program" --working-folder "$scratch/work" --pictures "$scratch/Pictures/words" \
+        --seconds 4 --captions --date --title "夏天 Summer 2024" "${@:4}" >/dev/null 2>&1
+    local shots=()
+    for second in 0 1 2 3; do
+        ffmpeg -nostdin -loglevel error -y -ss "$second.5" \
+            -i "$scratch/work/newvideo/finalcut.mp4" -frames:v 1 -vf "scale=$2" \
+            "$scratch/words$second.png"
+        shots+=("$scratch/words$second.png")
+    done
+    montage "${shots[@]}" -tile "$3" -geometry +6+6 -background white "$1"
+}
+caption_frames "$scratch/words-landscape.png" 480:270 2x2 --landscape
+caption_frames "$scratch/words-portrait.png" 216:384 4x1 --portrait
+convert "$scratch/words-landscape.png" "$scratch/words-portrait.png" -background white \
+    +append -quality 85 "$out/caption-frames.jpg"
 ls -l "$out"

@@ -201,6 +201,18 @@ Environment:
         <source>--order takes name or date, not &apos;%1&apos;.</source>
         <translation>--order takes name or date, not &apos;%1&apos;.</translation>
     </message>
+    <message>
+        <source>Write each picture&apos;s words on it: its line in the picture folder&apos;s captions.txt (UTF-8; one line a picture, its file name, a colon and a blank, then the words, as in &quot;IMG_0001.jpg: At the lake&quot;; lines starting with # are passed over), else the description the photo carries (EXIF, XMP or Google Takeout .json) (with --pictures).</source>
+        <translation>Write each picture&apos;s words on it: its line in the picture folder&apos;s captions.txt (UTF-8; one line a picture, its file name, a colon and a blank, then the words, as in &quot;IMG_0001.jpg: At the lake&quot;; lines starting with # are passed over), else the description the photo carries (EXIF, XMP or Google Takeout .json) (with --pictures).</translation>
+    </message>
+    <message>
+        <source>Write the day each picture was taken on it, after its words (from its EXIF date or Google Takeout .json) (with --pictures).</source>
+        <translation>Write the day each picture was taken on it, after its words (from its EXIF date or Google Takeout .json) (with --pictures).</translation>
+    </message>
+    <message>
+        <source>Write &lt;text&gt; large over the first picture (with --pictures).</source>
+        <translation>Write &lt;text&gt; large over the first picture (with --pictures).</translation>
+    </message>
 </context>
 <context>
     <name>Note</name>
@@ -246,6 +258,18 @@ Environment:
     <message>
         <source>%1 pictures were left out: the video has room for %2</source>
         <translation>%1 pictures were left out: the video has room for %2</translation>
+    </message>
+    <message>
+        <source>passed over captions.txt: line %1 is not UTF-8</source>
+        <translation>passed over captions.txt: line %1 is not UTF-8</translation>
+    </message>
+    <message>
+        <source>captions.txt names %1 picture that is not there: %2</source>
+        <translation>captions.txt names %1 picture that is not there: %2</translation>
+    </message>
+    <message>
+        <source>captions.txt names %1 pictures that are not there: %2</source>
+        <translation>captions.txt names %1 pictures that are not there: %2</translation>
     </message>
 </context>
 <context>
@@ -488,6 +512,46 @@ Environment:
     <message>
         <source>正在生成视频，要停止并关闭吗？</source>
         <translation>A video is being made. Stop it and close?</translation>
+    </message>
+    <message>
+        <source>图片文字</source>
+        <translation>Captions</translation>
+    </message>
+    <message>
+        <source>在每张图片上写它的文字：图片文件夹里 captions.txt 中它的那一行（UTF-8，一行一张图片：文件名、冒号和空格、文字，如“IMG_0001.jpg: 湖边的早晨”；以 # 开头的行略过），没有时用照片自带的说明（EXIF、XMP 或 Google Takeout .json）</source>
+        <translation>Write each picture&apos;s words on it: its line in captions.txt in the picture folder (UTF-8, one line a picture: the file name, a colon and a blank, then the words, as in &quot;IMG_0001.jpg: At the lake&quot;; lines starting with # are passed over), else the description the photo carries (EXIF, XMP or Google Takeout .json)</translation>
+    </message>
+    <message>
+        <source>拍摄日期</source>
+        <translation>Date taken</translation>
+    </message>
+    <message>
+        <source>在每张图片的文字后写上它的拍摄日期</source>
+        <translation>Write the day each picture was taken after its words</translation>
+    </message>
+    <message>
+        <source>顺序:</source>
+        <translation>Order:</translation>
+    </message>
+    <message>
+        <source>按文件名</source>
+        <translation>By name</translation>
+    </message>
+    <message>
+        <source>按拍摄时间</source>
+        <translation>By date taken</translation>
+    </message>
+    <message>
+        <source>按拍摄时间：按 EXIF 日期或 Google Takeout .json，没有日期的按文件名排在最后</source>
+        <translation>By date taken: by the EXIF date or Google Takeout .json; pictures without one come last, by name</translation>
+    </message>
+    <message>
+        <source>标题:</source>
+        <translation>Title:</translation>
+    </message>
+    <message>
+        <source>写在第一张图片上，字比图片文字大</source>
+        <translation>Written over the first picture, larger than the captions</translation>
     </message>
 </context>
 </TS>

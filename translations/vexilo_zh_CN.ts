@@ -195,6 +195,18 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
         <source>--order takes name or date, not &apos;%1&apos;.</source>
         <translation>--order 只接受 name 或 date，而不是“%1”。</translation>
     </message>
+    <message>
+        <source>Write each picture&apos;s words on it: its line in the picture folder&apos;s captions.txt (UTF-8; one line a picture, its file name, a colon and a blank, then the words, as in &quot;IMG_0001.jpg: At the lake&quot;; lines starting with # are passed over), else the description the photo carries (EXIF, XMP or Google Takeout .json) (with --pictures).</source>
+        <translation>在每张图片上写它的文字：图片文件夹里 captions.txt 中它的那一行（UTF-8；一行一张图片：文件名、冒号和空格、文字，如“IMG_0001.jpg: 湖边的早晨”；以 # 开头的行略过），没有时用照片自带的说明（EXIF、XMP 或 Google Takeout 的 .json）（与 --pictures 一起使用）。</translation>
+    </message>
+    <message>
+        <source>Write the day each picture was taken on it, after its words (from its EXIF date or Google Takeout .json) (with --pictures).</source>
+        <translation>在每张图片的文字后写上它的拍摄日期（取自 EXIF 日期或 Google Takeout 的 .json）（与 --pictures 一起使用）。</translation>
+    </message>
+    <message>
+        <source>Write &lt;text&gt; large over the first picture (with --pictures).</source>
+        <translation>把 &lt;text&gt; 用大字写在第一张图片上（与 --pictures 一起使用）。</translation>
+    </message>
 </context>
 <context>
     <name>Note</name>
@@ -240,6 +252,18 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
     <message>
         <source>%1 pictures were left out: the video has room for %2</source>
         <translation>%1 张图片未放进视频：视频只放得下 %2 张</translation>
+    </message>
+    <message>
+        <source>passed over captions.txt: line %1 is not UTF-8</source>
+        <translation>跳过了 captions.txt：第 %1 行不是 UTF-8</translation>
+    </message>
+    <message>
+        <source>captions.txt names %1 picture that is not there: %2</source>
+        <translation>captions.txt 写了 %1 张不存在的图片：%2</translation>
+    </message>
+    <message>
+        <source>captions.txt names %1 pictures that are not there: %2</source>
+        <translation>captions.txt 写了 %1 张不存在的图片：%2</translation>
     </message>
 </context>
 <context>
@@ -482,6 +506,46 @@ SIGINT 或 SIGHUP 像关闭窗口一样中止任务；视频已完整后才中�
     <message>
         <source>正在生成视频，要停止并关闭吗？</source>
         <translation>正在生成视频，要停止并关闭吗？</translation>
+    </message>
+    <message>
+        <source>图片文字</source>
+        <translation>图片文字</translation>
+    </message>
+    <message>
+        <source>在每张图片上写它的文字：图片文件夹里 captions.txt 中它的那一行（UTF-8，一行一张图片：文件名、冒号和空格、文字，如“IMG_0001.jpg: 湖边的早晨”；以 # 开头的行略过），没有时用照片自带的说明（EXIF、XMP 或 Google Takeout .json）</source>
+        <translation>在每张图片上写它的文字：图片文件夹里 captions.txt 中它的那一行（UTF-8，一行一张图片：文件名、冒号和空格、文字，如“IMG_0001.jpg: 湖边的早晨”；以 # 开头的行略过），没有时用照片自带的说明（EXIF、XMP 或 Google Takeout .json）</translation>
+    </message>
+    <message>
+        <source>拍摄日期</source>
+        <translation>拍摄日期</translation>
+    </message>
+    <message>
+        <source>在每张图片的文字后写上它的拍摄日期</source>
+        <translation>在每张图片的文字后写上它的拍摄日期</translation>
+    </message>
+    <message>
+        <source>顺序:</source>
+        <translation>顺序:</translation>
+    </message>
+    <message>
+        <source>按文件名</source>
+        <translation>按文件名</translation>
+    </message>
+    <message>
+        <source>按拍摄时间</source>
+        <translation>按拍摄时间</translation>
+    </message>
+    <message>
+        <source>按拍摄时间：按 EXIF 日期或 Google Takeout .json，没有日期的按文件名排在最后</source>
+        <translation>按拍摄时间：按 EXIF 日期或 Google Takeout .json，没有日期的按文件名排在最后</translation>
+    </message>
+    <message>
+        <source>标题:</source>
+        <translation>标题:</translation>
+    </message>
+    <message>
+        <source>写在第一张图片上，字比图片文字大</source>
+        <translation>写在第一张图片上，字比图片文字大</translation>
     </message>
 </context>
 </TS>

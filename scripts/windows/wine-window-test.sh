@@ -32,7 +32,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 20)) $((Y + 40)) click 1
 keys Tab Tab space # b1: the folder dialog
 sleep 3
-xdotool type --delay 30 "$(winepath -w "$pictures" 2>/dev/null)"
+xdotool type --delay 120 "$(winepath -w "$pictures" 2>/dev/null)"
 keys Return
 sleep 2
 keys Return # the folder itself, not one inside it

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include <QApplication>
 
@@ -28,6 +29,18 @@ bool displayKnown()
 #else
     return true;
 #endif
+}
+
+// The application object of a job without the window. Words are drawn with Qt's fonts, which
+// only a QGuiApplication brings: a job that draws them gets one on the "offscreen" platform,
+// which needs no display.
+std::unique_ptr<QCoreApplication> jobApplication(int& argc, char** argv, const JobRequest& job)
+{
+    if (!job.captions && !job.dateCaptions && job.title.empty()) {
+        return std::make_unique<QCoreApplication>(argc, argv);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 bool enterChosenFolder(const StartOptions& options)
@@ -76,7 +89,7 @@ int run(int& argc, char** argv, StopSignals& stopSignals)
     }
     // Everything else runs without a display. The arguments are read again once the user's
     // language is installed, so that a fault is told in it.
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = jobApplication(argc, argv, forTheWindow.job);
     speakUsersLanguage();
     findPictureReaders();
     const StartOptions options = parseStartOptions(arguments, environment);

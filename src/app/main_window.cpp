@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -31,12 +32,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A list box shows its path as its one entry, whole, or no entry when there is none.
+// A list box shows its path as its one entry, whole and in the system's own form (on Windows
+// with backslashes, where the choosers give '/'), or no entry when there is none.
 void showPath(QListWidget* list, const QString& path)
 {
     list->clear();
     if (!path.isEmpty()) {
-        list->addItem(path);
+        list->addItem(QDir::toNativeSeparators(path));
     }
 }
 
@@ -92,10 +94,14 @@ MainWindow::MainWindow(JobFunction job, QWidget* parent)
     connect(widgets_.e1, &QLineEdit::returnPressed, this, &MainWindow::startClick);
     connect(&runner_, &JobRunner::ended, this, &MainWindow::jobEnded);
     checkEffects(rememberedEffects());
-    for (QCheckBox* box :
-         {widgets_.crossfade, widgets_.zoom, widgets_.fadeOut, widgets_.loopMusic}) {
+    for (QCheckBox* box : {widgets_.crossfade, widgets_.zoom, widgets_.fadeOut, widgets_.loopMusic,
+                           widgets_.captions, widgets_.dateTaken}) {
         connect(box, &QCheckBox::toggled, this, [this] { rememberEffects(checkedEffects()); });
     }
+    connect(widgets_.order, &QComboBox::currentIndexChanged, this,
+            [this] { rememberEffects(checkedEffects()); });
+    connect(widgets_.title, &QLineEdit::textChanged, this,
+            [this] { rememberEffects(checkedEffects()); });
     widgets_.l0->installEventFilter(this);
     std::error_code error;
     setWorkingFolder(fs::current_path(error));
@@ -148,7 +154,11 @@ MainWindow::~MainWindow()
 ChosenEffects MainWindow::checkedEffects() const
 {
     return {{.crossfade = widgets_.crossfade->isChecked(), .zoom = widgets_.zoom->isChecked()},
-            {.fadeOut = widgets_.fadeOut->isChecked(), .loop = widgets_.loopMusic->isChecked()}};
+            {.fadeOut = widgets_.fadeOut->isChecked(), .loop = widgets_.loopMusic->isChecked()},
+            widgets_.order->currentIndex() == 1 ? PictureOrder::date : PictureOrder::name,
+            widgets_.captions->isChecked(),
+            widgets_.dateTaken->isChecked(),
+            widgets_.title->text().toStdString()};
 }
 
 void MainWindow::checkEffects(const ChosenEffects& effects)
@@ -157,6 +167,10 @@ void MainWindow::checkEffects(const ChosenEffects& effects)
     widgets_.zoom->setChecked(effects.frame.zoom);
     widgets_.fadeOut->setChecked(effects.music.fadeOut);
     widgets_.loopMusic->setChecked(effects.music.loop);
+    widgets_.order->setCurrentIndex(effects.order == PictureOrder::date ? 1 : 0);
+    widgets_.captions->setChecked(effects.captions);
+    widgets_.dateTaken->setChecked(effects.date);
+    widgets_.title->setText(QString::fromStdString(effects.title));
 }
 
 void MainWindow::selectpath()
@@ -223,7 +237,8 @@ void MainWindow::startClick()
     }
     const ChosenEffects effects = checkedEffects();
     starting(JobRequest{*videotime, textOfQtPath(inpath_list_), musicpath,
-                        widgets_.colorx->checkedId(), effects.frame, effects.music});
+                        widgets_.colorx->checkedId(), effects.frame, effects.music, effects.order,
+                        effects.captions, effects.date, effects.title});
 }
 
 void MainWindow::starting(const JobRequest& request)

@@ -10,6 +10,11 @@ const QString kCrossfade = QStringLiteral("effects/crossfade");
 const QString kZoom = QStringLiteral("effects/zoom");
 const QString kFadeOut = QStringLiteral("effects/fadeOut");
 const QString kLoop = QStringLiteral("effects/loopMusic");
+const QString kOrder = QStringLiteral("effects/order");
+const QString kCaptions = QStringLiteral("effects/captions");
+const QString kDate = QStringLiteral("effects/date");
+const QString kTitle = QStringLiteral("effects/title");
+const QString kDateOrder = QStringLiteral("date");
 
 }  // namespace
 
@@ -21,6 +26,11 @@ ChosenEffects rememberedEffects()
     effects.frame.zoom = settings.value(kZoom, false).toBool();
     effects.music.fadeOut = settings.value(kFadeOut, false).toBool();
     effects.music.loop = settings.value(kLoop, false).toBool();
+    effects.order =
+        settings.value(kOrder).toString() == kDateOrder ? PictureOrder::date : PictureOrder::name;
+    effects.captions = settings.value(kCaptions, false).toBool();
+    effects.date = settings.value(kDate, false).toBool();
+    effects.title = settings.value(kTitle).toString().toStdString();
     return effects;
 }
 
@@ -31,4 +41,9 @@ void rememberEffects(const ChosenEffects& effects)
     settings.setValue(kZoom, effects.frame.zoom);
     settings.setValue(kFadeOut, effects.music.fadeOut);
     settings.setValue(kLoop, effects.music.loop);
+    settings.setValue(kOrder,
+                      effects.order == PictureOrder::date ? kDateOrder : QStringLiteral("name"));
+    settings.setValue(kCaptions, effects.captions);
+    settings.setValue(kDate, effects.date);
+    settings.setValue(kTitle, QString::fromStdString(effects.title));
 }

@@ -32,6 +32,9 @@ const QString kZoom = QStringLiteral("zoom");
 const QString kFadeOut = QStringLiteral("fade-out");
 const QString kLoopMusic = QStringLiteral("loop-music");
 const QString kOrder = QStringLiteral("order");
+const QString kCaptions = QStringLiteral("captions");
+const QString kDate = QStringLiteral("date");
+const QString kTitle = QStringLiteral("title");
 
 const char* const kUserFolderVariable = "VEXILO_WORKING_FOLDER";
 
@@ -137,6 +140,22 @@ void describeOptions(QCommandLineParser& parser)
              "they were taken (date: by their EXIF date or Google Takeout .json; those without "
              "come last, by name) (with --pictures)."),
          QStringLiteral("name|date")},
+        {kCaptions,
+         QCoreApplication::translate(
+             "CommandLine",
+             "Write each picture's words on it: its line in the picture folder's captions.txt "
+             "(UTF-8; one line a picture, its file name, a colon and a blank, then the words, "
+             "as in \"IMG_0001.jpg: At the lake\"; lines starting with # are passed over), "
+             "else the description the photo carries (EXIF, XMP or Google Takeout .json) "
+             "(with --pictures).")},
+        {kDate, QCoreApplication::translate(
+                    "CommandLine",
+                    "Write the day each picture was taken on it, after its words (from its EXIF "
+                    "date or Google Takeout .json) (with --pictures).")},
+        {kTitle,
+         QCoreApplication::translate(
+             "CommandLine", "Write <text> large over the first picture (with --pictures)."),
+         QStringLiteral("text")},
     });
 }
 
@@ -251,7 +270,7 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
 
     if (!parser.isSet(kPictures)) {
         for (const QString& name : {kSeconds, kPortrait, kLandscape, kMusic, kCrossfade, kZoom,
-                                    kFadeOut, kLoopMusic, kOrder}) {
+                                    kFadeOut, kLoopMusic, kOrder, kCaptions, kDate, kTitle}) {
             if (parser.isSet(name)) {
                 return faultOf(QCoreApplication::translate(
                                    "CommandLine", "--%1 belongs to a job: give --pictures too.")
@@ -305,6 +324,9 @@ StartOptions parseStartOptions(const QStringList& arguments, const QProcessEnvir
                                 .loop = parser.isSet(kLoopMusic)};
     options.job.pictureOrder =
         order == QStringLiteral("date") ? PictureOrder::date : PictureOrder::name;
+    options.job.captions = parser.isSet(kCaptions);
+    options.job.dateCaptions = parser.isSet(kDate);
+    options.job.title = encodeArgument(parser.value(kTitle));
     return options;
 }
 

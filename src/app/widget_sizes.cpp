@@ -66,12 +66,18 @@ void setWidthInChars(QLineEdit* entry, int chars)
 void setSizeInChars(QListWidget* list, int chars, int lines)
 {
     // A line is as tall as the list's own rows; measured on a stand-in row, since the list
-    // starts empty.
+    // starts empty. A row need not be the font's line spacing: it has no leading where the
+    // font has some.
     list->addItem(QStringLiteral("0"));
-    const int rowHeight = std::max(list->sizeHintForRow(0), list->fontMetrics().lineSpacing());
+    const int rowHeight = list->sizeHintForRow(0);
     list->clear();
     const int frame = 2 * list->frameWidth();
     list->setFixedSize(charsWide(list, chars) + frame, lines * rowHeight + frame);
+}
+
+int laidOutWidth(const QWidget* widget)
+{
+    return std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
 }
 
 QFont stockFont(int pointSize)

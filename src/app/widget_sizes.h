@@ -15,6 +15,9 @@ void setWidthInChars(QPushButton* button, int chars);
 void setWidthInChars(QLineEdit* entry, int chars);
 void setSizeInChars(QListWidget* list, int chars, int lines);
 
+// The width a layout gives the widget: its size hint within its fixed or bounded width.
+int laidOutWidth(const QWidget* widget);
+
 // Stand-in for the Windows stock fonts "system" and "ansi": the application's default
 // family at the given point size.
 QFont stockFont(int pointSize);

@@ -2,10 +2,12 @@
 
 #include "app/window_widgets.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -170,6 +172,27 @@ void makeWidgets(QWidget* window, WindowWidgets& w)
     w.loopMusic = makeCheckBox(
         window, "loopMusic", QCoreApplication::translate("Window", "音乐循环"),
         QCoreApplication::translate("Window", "音乐比视频短时从头再播放，直到视频结束"));
+
+    w.captions = makeCheckBox(
+        window, "captions", QCoreApplication::translate("Window", "图片文字"),
+        QCoreApplication::translate(
+            "Window",
+            "在每张图片上写它的文字：图片文件夹里 captions.txt 中它的那一行（UTF-8，一行一张图片："
+            "文件名、冒号和空格、文字，如“IMG_0001.jpg: 湖边的早晨”；以 # "
+            "开头的行略过），没有时用照片自带的说明（EXIF、XMP 或 Google Takeout .json）"));
+    w.dateTaken =
+        makeCheckBox(window, "dateTaken", QCoreApplication::translate("Window", "拍摄日期"),
+                     QCoreApplication::translate("Window", "在每张图片的文字后写上它的拍摄日期"));
+    w.lorder = makeLabel(window, "lorder", QCoreApplication::translate("Window", "顺序:"));
+    w.order = make<QComboBox>(window, "order");
+    w.order->addItems({QCoreApplication::translate("Window", "按文件名"),
+                       QCoreApplication::translate("Window", "按拍摄时间")});
+    w.order->setToolTip(QCoreApplication::translate(
+        "Window", "按拍摄时间：按 EXIF 日期或 Google Takeout .json，没有日期的按文件名排在最后"));
+    w.ltitle = makeLabel(window, "ltitle", QCoreApplication::translate("Window", "标题:"));
+    w.title = make<QLineEdit>(window, "title");
+    w.title->setToolTip(QCoreApplication::translate("Window", "写在第一张图片上，字比图片文字大"));
+    setWidthInChars(w.title, 30);
 }
 
 void placeWidgets(QWidget* window, WindowWidgets& w)
@@ -198,6 +221,11 @@ void placeWidgets(QWidget* window, WindowWidgets& w)
     w.grid->addWidget(w.l16, 5, 1, left);
     w.grid->addWidget(w.r1, 5, 1, centre);
     w.grid->addWidget(w.r2, 5, 1, right);
+    // Cellmates lie side by side, r1 in its cell's centre: each column is at least as wide
+    // as they need, whatever the platform's fonts make of their texts.
+    w.grid->setColumnMinimumWidth(0, laidOutWidth(w.l1) + laidOutWidth(w.e1));
+    w.grid->setColumnMinimumWidth(
+        1, laidOutWidth(w.r1) + 2 * std::max(laidOutWidth(w.l16), laidOutWidth(w.r2)));
     w.grid->addWidget(w.b2, 6, 0, centre);
     w.grid->addWidget(w.ltime, 6, 1, centre);
     w.grid->addWidget(w.p1, 7, 0, left);
@@ -210,18 +238,31 @@ void placeWidgets(QWidget* window, WindowWidgets& w)
         effects->addWidget(box);
     }
     w.grid->addLayout(effects, 8, 0, 1, 2, left);
+    // The words and the order in a row below, the title in one of its own, as narrow.
+    auto* words = new QHBoxLayout;
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{w.captions, w.dateTaken, w.lorder, w.order}) {
+        words->addWidget(widget);
+    }
+    w.grid->addLayout(words, 9, 0, 1, 2, left);
+    auto* title = new QHBoxLayout;
+    title->addWidget(w.ltitle);
+    // Aligned, the box no longer makes its row expand (a line edit does), which would give the
+    // row the grid's width and part the box from its label.
+    title->addWidget(w.title, 0, left);
+    w.grid->addLayout(title, 10, 0, 1, 2, left);
     // The room of an enlarged window goes to an empty row and column past the grid, which
     // keeps the grid in the top-left corner.
-    w.grid->setRowStretch(9, 1);
+    w.grid->setRowStretch(11, 1);
     w.grid->setColumnStretch(2, 1);
 }
 
 // Tab goes through the widgets row by row, and the first focus is on the first step.
 void chainFocus(const WindowWidgets& w)
 {
-    const std::array<QWidget*, 12> chain = {w.ls1,       w.ls2,  w.b1,      w.b8,
-                                            w.e1,        w.r1,   w.r2,      w.b2,
-                                            w.crossfade, w.zoom, w.fadeOut, w.loopMusic};
+    const std::array<QWidget*, 16> chain = {
+        w.ls1,       w.ls2,  w.b1,      w.b8,        w.e1,       w.r1,        w.r2,    w.b2,
+        w.crossfade, w.zoom, w.fadeOut, w.loopMusic, w.captions, w.dateTaken, w.order, w.title};
     for (std::size_t k = 1; k < chain.size(); ++k) {
         QWidget::setTabOrder(chain[k - 1], chain[k]);
     }

@@ -4,6 +4,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -14,8 +15,9 @@ class QRadioButton;
 class QWidget;
 
 // The window's sixteen widgets, each named as its object name, the group that binds the
-// orientation (id 0 landscape, 1 portrait), the row of check boxes of the effects below them,
-// all unchecked, and the lines that tell a job's outcome, hidden until there is one to tell.
+// orientation (id 0 landscape, 1 portrait), the row of check boxes of the effects below them
+// and the rows of the words and the order below those, all unchecked, in name order, untitled, and
+// the lines that tell a job's outcome, hidden until there is one to tell.
 struct WindowWidgets {
     QLabel* l0 = nullptr;
     QLabel* lreason = nullptr;  // why a job or a start click stopped, in place of l0, red
@@ -41,6 +43,14 @@ struct WindowWidgets {
     QCheckBox* zoom = nullptr;
     QCheckBox* fadeOut = nullptr;
     QCheckBox* loopMusic = nullptr;
+    // The words on the pictures and the pictures' order in a row under the effects' (the
+    // order's items: name, then date taken), the title in a row of its own below.
+    QCheckBox* captions = nullptr;
+    QCheckBox* dateTaken = nullptr;
+    QLabel* lorder = nullptr;
+    QComboBox* order = nullptr;
+    QLabel* ltitle = nullptr;
+    QLineEdit* title = nullptr;
     QGridLayout* grid = nullptr;
 };
 

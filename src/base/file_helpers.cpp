@@ -97,6 +97,23 @@ bool isSvgName(const std::string& name)
     return hasSuffixAmong(name, {"svg", "svgz"});
 }
 
+namespace {
+
+constexpr std::string_view kCaptionsFileName = "captions.txt";
+
+}  // namespace
+
+bool isCaptionsFileName(const std::string& name)
+{
+    return name.size() == kCaptionsFileName.size() &&
+           equalIgnoringAsciiCase(name, kCaptionsFileName);
+}
+
+std::string captionsFilePath(const std::string& folder)
+{
+    return folder + "/" + std::string(kCaptionsFileName);
+}
+
 PictureFolderListing listPictureEntries(const std::string& folder)
 {
     PictureFolderListing listing;
@@ -109,8 +126,8 @@ PictureFolderListing listPictureEntries(const std::string& folder)
         }
         const std::vector<unsigned char> start = readFileStart(entry);
         const FileContent content = contentOf(start.data(), start.size());
-        if (isSidecarName(name) || isSvgName(name) || content == FileContent::video ||
-            content == FileContent::svgDrawing) {
+        if (isSidecarName(name) || isSvgName(name) || isCaptionsFileName(name) ||
+            content == FileContent::video || content == FileContent::svgDrawing) {
             listing.passedOver.push_back(std::move(name));
         } else {
             listing.entries.push_back(std::move(entry));

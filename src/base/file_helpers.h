@@ -31,6 +31,13 @@ bool isSidecarName(const std::string& name);
 // suffix in any letter case.
 bool isSvgName(const std::string& name);
 
+// The name of the file of a picture folder that gives its pictures' words, which is never taken
+// for a picture: "captions.txt", in any letter case.
+bool isCaptionsFileName(const std::string& name);
+
+// The captions file of a picture folder: folder + "/captions.txt".
+std::string captionsFilePath(const std::string& folder);
+
 // A picture folder's entries as the pictures are taken from it.
 struct PictureFolderListing {
     std::vector<std::string> entries;            // as listVisibleEntries gives them
@@ -40,9 +47,9 @@ struct PictureFolderListing {
 
 // As listVisibleEntries, with what holds no picture the fitting can take passed over too:
 // folders (and links to folders), sidecars (isSidecarName), SVG drawings by their name
-// (isSvgName), and regular files whose first bytes are a video's or an SVG drawing's
-// (base/file_content.h), whatever their name. Every other entry stays, unreadable files among
-// them.
+// (isSvgName), the captions file (isCaptionsFileName), and regular files whose first bytes are a
+// video's or an SVG drawing's (base/file_content.h), whatever their name. Every other entry stays,
+// unreadable files among them.
 PictureFolderListing listPictureEntries(const std::string& folder);
 
 // Whether a regular file can be opened for reading. Opens it without blocking, so that a FIFO

@@ -75,6 +75,11 @@ std::string fittedPicturePath(const std::string& workingFolder, const std::strin
     return fittedPicturesFolder(workingFolder) + "/" + stem + ".png";
 }
 
+std::string wordsLayerPath(const std::string& workingFolder, const std::string& stem)
+{
+    return fittedPicturesFolder(workingFolder) + "/" + stem + ".words";
+}
+
 std::string framePath(const std::string& newpicsdir, long long frameNumber)
 {
     return newpicsdir + "/" + std::to_string(frameNumber) + ".png";

@@ -44,6 +44,11 @@ std::string fittedPicturesFolder(const std::string& workingFolder);
 // stem + ".png".
 std::string fittedPicturePath(const std::string& workingFolder, const std::string& stem);
 
+// The words drawn over the frames of the fitted picture of that stem, kept apart from it as a
+// PNG with alpha: working folder + "/midpics/" + stem + ".words" (no fitted picture's name ends
+// so).
+std::string wordsLayerPath(const std::string& workingFolder, const std::string& stem);
+
 // Frame file k (from 1), as written and as the encoder reads it: newpicsdir + "/" + k + ".png".
 std::string framePath(const std::string& newpicsdir, long long frameNumber);
 

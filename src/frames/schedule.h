@@ -14,6 +14,9 @@ inline constexpr int fps = 25;
 struct FrameRun {
     std::string picture;
     long long frames = 0;
+    // The words drawn over each of the run's frames as drawn (wordsLayerPath), kept apart from
+    // its picture; empty when none are.
+    std::string wordsLayer;
 };
 using FrameList = std::vector<FrameRun>;
 

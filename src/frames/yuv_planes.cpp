@@ -227,3 +227,23 @@ void drawBlend(const YuvPlanes& a, const YuvPlanes& b, double amount, YuvPlanes&
         cv::addWeighted(a[p], 1.0 - amount, b[p], amount, 0.0, target[p]);
     }
 }
+
+void drawOver(const YuvOverlay& overlay, YuvPlanes& target)
+{
+    for (int p = 0; p < 3; ++p) {
+        const int shift = p == 0 ? 0 : 1;
+        const cv::Rect area(overlay.area.x >> shift, overlay.area.y >> shift,
+                            overlay.planes[p].cols, overlay.planes[p].rows);
+        const cv::Rect inside = area & cv::Rect(0, 0, target[p].cols, target[p].rows);
+        for (int y = inside.y; y < inside.y + inside.height; ++y) {
+            const uchar* over = overlay.planes[p].ptr<uchar>(y - area.y) - area.x;
+            const uchar* alpha = overlay.alpha[p].ptr<uchar>(y - area.y) - area.x;
+            uchar* row = target[p].ptr<uchar>(y);
+            for (int x = inside.x; x < inside.x + inside.width; ++x) {
+                if (alpha[x] != 0) {
+                    row[x] = uchar((alpha[x] * over[x] + (255 - alpha[x]) * row[x] + 127) / 255);
+                }
+            }
+        }
+    }
+}

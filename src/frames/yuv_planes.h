@@ -28,3 +28,16 @@ void drawZoomed(const YuvPlanes& source, double scale, YuvPlanes& target);
 
 // Draws (1 - amount) * a + amount * b into target, sample by sample, rounded.
 void drawBlend(const YuvPlanes& a, const YuvPlanes& b, double amount, YuvPlanes& target);
+
+// Something laid over a part of every frame at one place, as words are: its samples and its
+// alpha (CV_8U, 0 transparent to 255 opaque) for each plane, at area's size and at half of it
+// for U and V, and where it lies in the frame (even x, y, width and height).
+struct YuvOverlay {
+    YuvPlanes planes;
+    YuvPlanes alpha;
+    cv::Rect area;
+};
+
+// Draws overlay over target, sample by sample alpha * overlay + (1 - alpha) * target, rounded;
+// the part of it outside target is left out.
+void drawOver(const YuvOverlay& overlay, YuvPlanes& target);

@@ -231,9 +231,13 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
 
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "图片处理~"));
     // Only the pictures the video shows are fitted, in the order asked; the frames follow it.
-    const FittedFolder fitted = fitPictureFolder(
-        request.orpicsdir, picturesShownAtMost(request.videotime), request.colorx,
-        templateSize.width, templateSize.height, folders.ospath, env.stop, request.pictureOrder);
+    // The words stay still while a picture zooms: they are drawn over its frames, not into it.
+    const CaptionOptions captions{request.captions, request.dateCaptions, request.title,
+                                  request.frameEffects.zoom};
+    const FittedFolder fitted =
+        fitPictureFolder(request.orpicsdir, picturesShownAtMost(request.videotime), request.colorx,
+                         templateSize.width, templateSize.height, folders.ospath, env.stop,
+                         request.pictureOrder, captions);
     const std::optional<FrameSize>& frameSize = fitted.frame;
     if (const std::string note = fittingNote(fitted); !note.empty()) {
         tellNote(status, *env.err, note);
@@ -242,9 +246,16 @@ std::string mainexe(const JobRequest& request, StatusChannel& channel, const Job
     showProgress(status, 50);
 
     const std::vector<std::string>& picsList = fitted.pictures;
-    const FrameList frames = makeFrameList(
+    FrameList frames = makeFrameList(
         picsList,
         secondsPerPicture(picsList.size(), request.videotime, scheduleGenerator(), env.stop), fps);
+    for (std::size_t i = 0; i < fitted.wordsLayers.size(); ++i) {
+        for (FrameRun& run : frames) {
+            if (run.picture == picsList[i]) {
+                run.wordsLayer = fitted.wordsLayers[i];
+            }
+        }
+    }
     status.setAlertx(QT_TRANSLATE_NOOP("Status", "源文件生成~"));
     ensureSpaceForFrameFiles(frames, folders.newpicsdir);
     writeFrameFiles(frames, folders.newpicsdir, env.stop);

@@ -18,4 +18,7 @@ struct JobRequest {
     FrameEffects frameEffects;
     MusicEffects musicEffects;
     PictureOrder pictureOrder = PictureOrder::name;
+    bool captions = false;      // each picture's words: captions.txt, else its own description
+    bool dateCaptions = false;  // the day each picture was taken, written in the user's language
+    std::string title;          // over the first picture, UTF-8; empty for none
 };

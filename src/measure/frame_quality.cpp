@@ -12,11 +12,12 @@
 
 std::vector<double> framePsnrs(const std::string& path, const std::vector<std::string>& pictures,
                                const std::vector<long long>& runLengths,
-                               const FrameEffects& effects, FrameSize frameSize)
+                               const FrameEffects& effects, FrameSize frameSize,
+                               const std::vector<std::string>& wordsLayers)
 {
     const EffectTimeline timeline(runLengths, effects);
     const FrameSize videoSize = evenFrameSize(frameSize);
-    EffectFrames drawing(pictures, videoSize);
+    EffectFrames drawing(pictures, videoSize, wordsLayers);
     YuvPlanes drawn = newPlanes(videoSize);
     std::optional<FrameLook> previous;
     std::vector<double> psnrs;

@@ -11,8 +11,10 @@
 // The PSNR (psnr of frames/yuv_planes) of each frame of the video at path against the frame as
 // encodeVideo draws it, in yuv420p, for runs of runLengths frames of pictures (the fitted
 // pictures' files, one per run) with effects, at frameSize: with no effect, the pictures held
-// still, as the plain video shows them. Throws when the video cannot be decoded or holds another
-// number of frames.
+// still, as the plain video shows them; with wordsLayers (one per run, empty for none), each
+// run's words drawn over its pictures as shown. Throws when the video cannot be decoded or holds
+// another number of frames.
 std::vector<double> framePsnrs(const std::string& path, const std::vector<std::string>& pictures,
                                const std::vector<long long>& runLengths,
-                               const FrameEffects& effects, FrameSize frameSize);
+                               const FrameEffects& effects, FrameSize frameSize,
+                               const std::vector<std::string>& wordsLayers = {});

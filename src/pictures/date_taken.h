@@ -19,10 +19,6 @@ using TakenAt = std::chrono::sys_seconds;
 // 00:00:00", blanks). Safe on any bytes.
 std::optional<TakenAt> exifDateTaken(const std::vector<unsigned char>& tiff);
 
-// The TIFF structure of a JPEG's EXIF block (its APP1 segment that begins "Exif\0\0"), found
-// among the segments before the first scan in the file's first bytes; empty when there is none.
-std::vector<unsigned char> jpegExifBlock(const std::vector<unsigned char>& start);
-
 // The photoTakenTime.timestamp (seconds since 1970 UTC, written as a string or a number) of the
 // Google Takeout companion of the picture at path: "<name>.json" beside it, else
 // "<name without its suffix>.json". Nothing when neither is readable or holds such a time.
@@ -32,3 +28,8 @@ std::optional<TakenAt> takeoutDateTaken(const std::string& path);
 // (HEIC, AVIF) EXIF, else its Takeout companion. Nothing when none of them says, or what they
 // say cannot be read. Never throws for a file it cannot read.
 std::optional<TakenAt> dateTaken(const std::string& path);
+
+// The day the picture at path was taken, as its camera's clock said where it was taken: the day
+// of an EXIF DateTimeOriginal as written, else the day in the local time zone of its Takeout
+// companion's time. Nothing when none of them says. Never throws for a file it cannot read.
+std::optional<std::chrono::year_month_day> dayTaken(const std::string& path);

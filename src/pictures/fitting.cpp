@@ -83,7 +83,7 @@ FrameSize frameSizeFor(int colorx, int orWidth, int orHeight)
 
 std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W, int H,
                                            MemoryBudget& budget, bool* cutShort,
-                                           const std::stop_token& stop)
+                                           const std::stop_token& stop, const WordsOverlay* words)
 {
     try {
         const PictureFile file = readPictureFile(imagename);
@@ -99,7 +99,10 @@ std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide
         const cv::Size placedAs = plan.reduction == 1 ? picture.size()
                                   : turned ? cv::Size(header.size.height(), header.size.width())
                                            : cv::Size(header.size.width(), header.size.height());
-        const cv::Mat fitted = fitPicture(picture, placedAs, side, W, H);
+        cv::Mat fitted = fitPicture(picture, placedAs, side, W, H);
+        if (words) {
+            drawWords(*words, fitted);
+        }
         // Stored, not compressed: the file is written once, linked once per frame and decoded
         // once per run of frames. A fitted photograph at 1080 x 1920 takes some 25 ms of
         // processor time, a third of OpenCV's PNG writer at level 0, and decodes in under half

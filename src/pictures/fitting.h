@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/frame_size.h"
+#include "pictures/caption_drawing.h"
 #include "pictures/foreground_box.h"
 #include "pictures/memory_budget.h"
 
@@ -33,10 +34,11 @@ FrameSize frameSizeFor(int colorx, int orWidth, int orHeight);
 // reason (tooLargeReason), before it is decoded. The file is read whole only once its memory
 // is reserved. With cutShort, tells whether the picture is a JPEG cut short (isJpegCutShort).
 // Throws JobCancelled, having decoded nothing, when stop is requested before its memory is
-// reserved.
+// reserved. With words, they are drawn over the fitted picture (drawWords).
 std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W, int H,
                                            MemoryBudget& budget, bool* cutShort = nullptr,
-                                           const std::stop_token& stop = {});
+                                           const std::stop_token& stop = {},
+                                           const WordsOverlay* words = nullptr);
 
 // The same within a budget of its own of kFittingMemoryBudget (pictures/decoding_cost.h).
 std::vector<unsigned char> fitPictureToPng(const std::string& imagename, FitSide side, int W,

@@ -7,11 +7,15 @@
 #include <filesystem>
 #include <future>
 #include <set>
+#include <stdexcept>
+
+#include <opencv2/imgcodecs.hpp>
 
 #include "base/cancellation.h"
 #include "base/file_helpers.h"
 #include "base/path_text.h"
 #include "base/work_folders.h"
+#include "pictures/captions_file.h"
 #include "pictures/decoding_cost.h"
 #include "pictures/fitting.h"
 #include "pictures/picture_decoding.h"
@@ -25,6 +29,16 @@ namespace {
 // decoded pictures in memory. Large pictures wait for their memory (fitPictureToPng) and so
 // run one at a time.
 constexpr std::size_t kFittedAtOnce = 2;
+
+// Writes a words layer as a PNG with alpha.
+void saveWordsLayer(const cv::Mat& layer, const std::string& path, const std::string& imagename)
+{
+    std::vector<unsigned char> png;
+    if (!cv::imencode(".png", layer, png)) {
+        throw std::runtime_error("cannot encode the words of " + imagename);
+    }
+    saveFittedPicture(png, path, imagename);
+}
 
 }  // namespace
 
@@ -54,7 +68,8 @@ std::vector<std::string> picturesToShow(const std::vector<std::string>& listed,
 
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
                               int orWidth, int orHeight, const std::string& workingFolder,
-                              const std::stop_token& stop, MemoryBudget& budget, PictureOrder order)
+                              const std::stop_token& stop, MemoryBudget& budget, PictureOrder order,
+                              const CaptionOptions& captions)
 {
     PictureFolderListing listed = listPictureEntries(orpicsdir);
     FittedFolder fitted;
@@ -71,6 +86,17 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
     }
     const std::vector<std::string> pictures = picturesToShow(listed.entries, shownAtMost, order);
     fitted.leftOut = lastOfEachStem(listed.entries).size() - pictures.size();
+    CaptionsFile captionsFile;
+    if (captions.captions) {
+        std::erase_if(fitted.passedOver, isCaptionsFileName);
+        std::vector<std::string> names;
+        for (const std::string& entry : listed.entries) {
+            names.push_back(entry.substr(orpicsdir.size() + 1));
+        }
+        captionsFile = readCaptionsFile(orpicsdir, names);
+        fitted.unknownCaptionNames = captionsFile.unknownNames;
+        fitted.captionsLineNotUtf8 = captionsFile.lineNotUtf8;
+    }
 
     fitted.frame = frameSizeFor(colorx, orWidth, orHeight);
     const FrameSize frame = *fitted.frame;
@@ -84,16 +110,27 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
     struct Fitting {
         std::vector<unsigned char> png;
         bool cutShort = false;
+        cv::Mat wordsLayer;  // empty unless the words are kept apart
     };
     std::deque<std::future<Fitting>> underWay;
     std::size_t started = 0;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         throwIfStopped(stop);
         for (; started < pictures.size() && started < i + kFittedAtOnce; ++started) {
-            underWay.push_back(std::async(std::launch::async, [&, imagename = pictures[started]] {
+            underWay.push_back(std::async(std::launch::async, [&, imagename = pictures[started],
+                                                               first = started == 0] {
                 Fitting fitting;
+                const WordsOverlay words =
+                    captions.any()
+                        ? layOutWords(pictureWords(imagename, first, captions, captionsFile), frame,
+                                      colorx == 1)
+                        : WordsOverlay{};
+                const bool drawnIn = !words.image.isNull() && !captions.apart;
                 fitting.png = fitPictureToPng(imagename, side, frame.width, frame.height, budget,
-                                              &fitting.cutShort, stop);
+                                              &fitting.cutShort, stop, drawnIn ? &words : nullptr);
+                if (!words.image.isNull() && captions.apart) {
+                    fitting.wordsLayer = wordsLayer(words, frame);
+                }
                 return fitting;
             }));
         }
@@ -102,6 +139,13 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
         throwIfStopped(stop);
         fitted.pictures.push_back(fittedPicturePath(workingFolder, pictureStem(pictures[i])));
         saveFittedPicture(fitting.png, fitted.pictures.back(), pictures[i]);
+        if (captions.apart) {
+            fitted.wordsLayers.emplace_back();
+            if (!fitting.wordsLayer.empty()) {
+                fitted.wordsLayers.back() = wordsLayerPath(workingFolder, pictureStem(pictures[i]));
+                saveWordsLayer(fitting.wordsLayer, fitted.wordsLayers.back(), pictures[i]);
+            }
+        }
         if (fitting.cutShort) {
             fitted.cutShort.push_back(textOf(pathOf(pictures[i]).filename()));
         }
@@ -111,9 +155,10 @@ FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtM
 
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
                               int orWidth, int orHeight, const std::string& workingFolder,
-                              const std::stop_token& stop, PictureOrder order)
+                              const std::stop_token& stop, PictureOrder order,
+                              const CaptionOptions& captions)
 {
     MemoryBudget budget(kFittingMemoryBudget);
     return fitPictureFolder(orpicsdir, shownAtMost, colorx, orWidth, orHeight, workingFolder, stop,
-                            budget, order);
+                            budget, order, captions);
 }

@@ -11,6 +11,7 @@
 #include "base/frame_size.h"
 #include "pictures/memory_budget.h"
 #include "pictures/picture_order.h"
+#include "pictures/picture_words.h"
 
 // The pictures a video could show, of the picture folder's entries as listed (paths in
 // natural name order): of entries with one stem (pictureStem) only the last by name, each in
@@ -38,6 +39,14 @@ struct FittedFolder {
     std::vector<std::string> cutShort;
     // How many pictures the video had no room for (lastOfEachStem beyond shownAtMost).
     std::size_t leftOut = 0;
+    // With captions asked for: what the lines of the captions file that name no picture of the
+    // folder name, and its first line that is not UTF-8, for which it was passed over (0 when
+    // none).
+    std::vector<std::string> unknownCaptionNames;
+    std::size_t captionsLineNotUtf8 = 0;
+    // With words kept apart (CaptionOptions::apart), each fitted picture's words layer
+    // (wordsLayerPath, base/work_folders.h), empty for a picture without words; else empty.
+    std::vector<std::string> wordsLayers;
 };
 
 // Fits the pictures the video shows to the frame of the orientation (colorx 1 portrait, fitted
@@ -54,12 +63,19 @@ struct FittedFolder {
 //
 // The pictures fitted side by side share budget: the estimated peaks of the fittings under
 // way never add up to more than its total.
+//
+// With captions asking for words, each picture's (pictureWords, the captions file read once
+// beforehand; a file that is not UTF-8 is passed over, its first such line kept) are laid out once,
+// in its fitting, and drawn into its fitted picture, or kept beside it as its words layer with
+// captions.apart. The captions file is then not named among the files passed over.
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
                               int orWidth, int orHeight, const std::string& workingFolder,
                               const std::stop_token& stop, MemoryBudget& budget,
-                              PictureOrder order = PictureOrder::name);
+                              PictureOrder order = PictureOrder::name,
+                              const CaptionOptions& captions = {});
 
 // The same within a budget of its own of kFittingMemoryBudget (pictures/decoding_cost.h).
 FittedFolder fitPictureFolder(const std::string& orpicsdir, std::size_t shownAtMost, int colorx,
                               int orWidth, int orHeight, const std::string& workingFolder,
-                              const std::stop_token& stop, PictureOrder order = PictureOrder::name);
+                              const std::stop_token& stop, PictureOrder order = PictureOrder::name,
+                              const CaptionOptions& captions = {});

@@ -70,6 +70,20 @@ std::string fittingNote(const FittedFolder& fitted)
         parts.push_back(noteText(
             QT_TRANSLATE_NOOP("Note", "%1 is cut short: its lower part is missing"), {name}));
     }
+    if (fitted.captionsLineNotUtf8 > 0) {
+        parts.push_back(
+            noteText(QT_TRANSLATE_NOOP("Note", "passed over captions.txt: line %1 is not UTF-8"),
+                     {std::to_string(fitted.captionsLineNotUtf8)}));
+    }
+    if (const std::size_t count = fitted.unknownCaptionNames.size(); count > 0) {
+        parts.push_back(noteText(count == 1 ? QT_TRANSLATE_NOOP("Note",
+                                                                "captions.txt names %1 picture "
+                                                                "that is not there: %2")
+                                            : QT_TRANSLATE_NOOP("Note",
+                                                                "captions.txt names %1 pictures "
+                                                                "that are not there: %2"),
+                                 {std::to_string(count), namesInNote(fitted.unknownCaptionNames)}));
+    }
     if (fitted.leftOut > 0) {
         parts.push_back(noteText(
             fitted.leftOut == 1

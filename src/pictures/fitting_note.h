@@ -12,6 +12,8 @@
 //   folders: edited, Originals": the count and the first three names, then an ellipsis when
 //   there are more;
 // - for each picture cut short, "IMG_7.JPG is cut short: its lower part is missing";
+// - "passed over captions.txt: line 3 is not UTF-8" and "captions.txt names 2 pictures that are
+//   not there: IMG_9.JPG, old.png";
 // - "280 pictures were left out: the video has room for 20".
 // The names are put in byte for byte, whatever their encoding.
 std::string fittingNote(const FittedFolder& fitted);

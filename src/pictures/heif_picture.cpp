@@ -2,10 +2,12 @@
 
 #include "pictures/heif_picture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include <libheif/heif.h>
 #include <opencv2/imgproc.hpp>
@@ -162,4 +164,22 @@ std::vector<unsigned char> readHeifExif(const std::string& path)
     std::vector<unsigned char> item(heif_image_handle_get_metadata_size(handle, id));
     check(heif_image_handle_get_metadata(handle, id, item.data()));
     return item;
+}
+
+std::vector<unsigned char> readHeifXmp(const std::string& path)
+{
+    const PrimaryImage primary = openPrimaryImage(path);
+    const heif_image_handle* handle = primary.handle.get();
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, "mime");
+    std::vector<heif_item_id> ids(std::size_t(std::max(count, 0)));
+    heif_image_handle_get_list_of_metadata_block_IDs(handle, "mime", ids.data(), count);
+    for (const heif_item_id id : ids) {
+        if (std::string_view(heif_image_handle_get_metadata_content_type(handle, id)) ==
+            "application/rdf+xml") {
+            std::vector<unsigned char> item(heif_image_handle_get_metadata_size(handle, id));
+            check(heif_image_handle_get_metadata(handle, id, item.data()));
+            return item;
+        }
+    }
+    return {};
 }

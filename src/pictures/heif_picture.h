@@ -33,3 +33,8 @@ cv::Mat decodeHeifPicture(const std::string& path, const char* decoderId = nullp
 // when the image has none. Throws std::runtime_error with libheif's message when libheif cannot
 // read the file.
 std::vector<unsigned char> readHeifExif(const std::string& path);
+
+// The primary image's XMP packet (its "mime" metadata item of content type
+// "application/rdf+xml") as libheif gives it; empty when the image has none. Throws
+// std::runtime_error with libheif's message when libheif cannot read the file.
+std::vector<unsigned char> readHeifXmp(const std::string& path);

@@ -8,10 +8,18 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "base/file_helpers.h"
+#include "video/words_layer.h"
 
-EffectFrames::EffectFrames(std::vector<std::string> pictures, FrameSize videoSize)
-    : pictureFiles_(std::move(pictures)), converter_(videoSize)
+EffectFrames::EffectFrames(std::vector<std::string> pictures, FrameSize videoSize,
+                           std::vector<std::string> wordsLayers)
+    : pictureFiles_(std::move(pictures)), wordsFiles_(std::move(wordsLayers)), converter_(videoSize)
 {
+}
+
+const YuvOverlay* EffectFrames::words(std::size_t run) const
+{
+    const auto held = words_.find(run);
+    return held == words_.end() ? nullptr : &held->second;
 }
 
 const YuvPlanes& EffectFrames::picture(std::size_t run)
@@ -21,6 +29,10 @@ const YuvPlanes& EffectFrames::picture(std::size_t run)
     }
     // The video moves forward: pictures of runs before the one before are done with.
     std::erase_if(pictures_, [run](const auto& held) { return held.first + 1 < run; });
+    std::erase_if(words_, [run](const auto& held) { return held.first + 1 < run; });
+    if (run < wordsFiles_.size() && !wordsFiles_[run].empty()) {
+        words_[run] = readWordsLayer(wordsFiles_[run]);
+    }
     const std::string& path = pictureFiles_.at(run);
     std::vector<unsigned char> bytes;
     const cv::Mat fitted =
@@ -34,10 +46,14 @@ const YuvPlanes& EffectFrames::picture(std::size_t run)
 const YuvPlanes& EffectFrames::shown(const PictureLook& look, YuvPlanes& scratch)
 {
     const YuvPlanes& whole = picture(look.run);
-    if (look.scale == 1.0) {
+    const YuvOverlay* over = words(look.run);
+    if (look.scale == 1.0 && !over) {
         return whole;
     }
     drawZoomed(whole, look.scale, scratch);
+    if (over) {
+        drawOver(*over, scratch);
+    }
     return scratch;
 }
 
@@ -45,6 +61,9 @@ void EffectFrames::draw(const FrameLook& look, YuvPlanes& target)
 {
     if (!look.next) {
         drawZoomed(picture(look.picture.run), look.picture.scale, target);
+        if (const YuvOverlay* over = words(look.picture.run)) {
+            drawOver(*over, target);
+        }
         return;
     }
     // The picture before is fetched first: fetching the next one keeps it.

@@ -132,9 +132,11 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
     }
     std::vector<long long> runLengths;
     std::vector<std::string> pictures;  // each run's first frame file
+    std::vector<std::string> wordsLayers;
     long long firstFrame = 1;
     for (const FrameRun& run : frames) {
         pictures.push_back(framePath(newpicsdir, firstFrame));
+        wordsLayers.push_back(run.wordsLayer);
         runLengths.push_back(run.frames);
         firstFrame += run.frames;
     }
@@ -142,7 +144,7 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath,
     const EncoderSettings effectSettings = forEffects(settings, effects);
     encodeFrames(videopath, timeline.frameCount(), framesPerSecond, frameSize, env, effectSettings,
                  [&](VideoFileWriter& writer) {
-                     EffectFrames drawing(pictures, evenFrameSize(*frameSize));
+                     EffectFrames drawing(pictures, evenFrameSize(*frameSize), wordsLayers);
                      EncodingProgress progress(status, timeline.frameCount(), clock);
                      const std::vector<FrameCoding> codings =
                          frameCodings(timeline, effectSettings, groupFrames(framesPerSecond));

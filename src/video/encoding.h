@@ -33,6 +33,7 @@ void encodeVideo(const std::string& newpicsdir, const std::string& videopath, lo
 // Encodes the frames of frames (one run a picture, its frame files in newpicsdir) as the
 // encodeVideo above does, with effects: with none, exactly as it does; with crossfade or zoom
 // the frames are drawn from the fitted pictures as EffectTimeline says (video/effect_frames),
+// each run's words layer (FrameRun::wordsLayer) drawn over its pictures as shown,
 // each distinct frame converted once, and encoded with forEffects(settings, effects), each frame
 // as frameCoding says (video/frame_coding). Throws, naming the file, when a picture's frame file
 // cannot be read.

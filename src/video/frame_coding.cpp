@@ -2,6 +2,9 @@
 
 #include "video/frame_coding.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 // Codes blends left to the encoder: each blend finer, a key frame at each picture's first frame
@@ -11,7 +14,7 @@ void codeBlendsAsChosen(const EffectTimeline& timeline, const EncoderSettings& s
 {
     for (long long k = 0; k < timeline.frameCount(); ++k) {
         if (timeline.look(k).next) {
-            codings[k] = {FrameType::chosen, settings.blendQuantiserOffset};
+            codings[k] = {FrameType::chosen, settings.crossfadeOffsets.blend};
         } else if (timeline.startsPicture(k)) {
             codings[k] = {FrameType::key, 0};
         }
@@ -25,9 +28,13 @@ std::vector<FrameCoding> frameCodings(const EffectTimeline& timeline,
 {
     const long long count = timeline.frameCount();
     std::vector<FrameCoding> codings(static_cast<std::size_t>(count));
-    if (settings.bFrames < kCrossfadeFrames) {
+    if (settings.blendCoding == BlendCoding::chosen) {
         codeBlendsAsChosen(timeline, settings, codings);
         return codings;
+    }
+    if (settings.bFrames < kCrossfadeFrames) {
+        throw std::invalid_argument("a crossfade's blends coded between its pictures need " +
+                                    std::to_string(kCrossfadeFrames) + " B-frames");
     }
     std::vector<bool> blend(static_cast<std::size_t>(count));
     for (long long k = 0; k < count; ++k) {
@@ -45,13 +52,13 @@ std::vector<FrameCoding> frameCodings(const EffectTimeline& timeline,
     for (long long k = 0; k < count; ++k) {
         FrameCoding& coding = codings[k];
         if (blend[k]) {
-            coding = {FrameType::bidirectional, settings.blendQuantiserOffset};
+            coding = {FrameType::bidirectional, settings.crossfadeOffsets.blend};
         } else if (followsBlend(k)) {
-            coding = {FrameType::predicted, settings.pictureAfterBlendQuantiserOffset};
+            coding = {FrameType::predicted, settings.crossfadeOffsets.pictureAfterBlend};
         } else if (timeline.startsPicture(k)) {
             coding = {FrameType::key, 0};
         } else if (nextHeld[k + 1] - groupStart >= groupSize) {
-            coding = {FrameType::key, settings.heldKeyQuantiserOffset};
+            coding = {FrameType::key, settings.crossfadeOffsets.heldKey};
         }
         if (coding.type == FrameType::key) {
             groupStart = k;

@@ -2,6 +2,9 @@
 
 #include "video/output_container.h"
 
+#include <cstring>
+#include <new>
+
 #include "av/av_error.h"
 
 OutputContainer::OutputContainer(const std::string& path) : path_(path)
@@ -29,7 +32,7 @@ bool OutputContainer::wantsGlobalHeader() const
     return (context_->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 }
 
-void OutputContainer::start(const AVCodecContext& encoder)
+void OutputContainer::start(const AVCodecContext& encoder, std::span<const std::uint8_t> extradata)
 {
     stream_ = avformat_new_stream(context_, nullptr);
     if (!stream_) {
@@ -37,6 +40,18 @@ void OutputContainer::start(const AVCodecContext& encoder)
     }
     checkAv(avcodec_parameters_from_context(stream_->codecpar, &encoder),
             "cannot describe the video stream");
+    if (!extradata.empty()) {
+        AVCodecParameters& parameters = *stream_->codecpar;
+        av_freep(&parameters.extradata);
+        parameters.extradata_size = 0;
+        parameters.extradata =
+            static_cast<std::uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!parameters.extradata) {
+            throw std::bad_alloc();
+        }
+        std::memcpy(parameters.extradata, extradata.data(), extradata.size());
+        parameters.extradata_size = static_cast<int>(extradata.size());
+    }
     stream_->time_base = encoder.time_base;
     stream_->avg_frame_rate = encoder.framerate;
     stream_->r_frame_rate = encoder.framerate;

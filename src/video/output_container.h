@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 extern "C" {
@@ -26,8 +28,8 @@ public:
 
     // Adds the video stream of an opened encoder and writes the file's header. The header is
     // flushed at once, so that a file that takes no byte (a full disk) fails here, before any
-    // frame.
-    void start(const AVCodecContext& encoder);
+    // frame. extradata, when not empty, stands for the encoder's own (its parameter sets).
+    void start(const AVCodecContext& encoder, std::span<const std::uint8_t> extradata = {});
 
     // Writes one encoded packet, its times in the encoder's time base; the packet is left empty.
     void write(AVPacket& packet, AVRational encoderTimeBase);

@@ -57,6 +57,7 @@ EncoderSettings forZoomedFrames(EncoderSettings slides)
     slides.preset = "veryfast";
     slides.tune = "psnr";
     slides.crf = "18";
+    slides.repeats = RepeatedFrames::encoded;
     slides.bFrames = 3;
     slides.analysis = "me=dia:subme=1:b-adapt=0:trellis=1";
     return slides;
@@ -67,11 +68,11 @@ EncoderSettings forBlendedFrames(EncoderSettings slides)
     slides.preset = "veryfast";
     slides.tune = "psnr";
     slides.bFrames = kCrossfadeFrames;
+    slides.repeats = RepeatedFrames::encoded;
     slides.analysis = "me=dia:subme=0:ref=1:b-adapt=0:b-pyramid=none:sliced-threads=1";
     slides.rateControl = "qcomp=0.8";
-    slides.blendQuantiserOffset = -3;
-    slides.pictureAfterBlendQuantiserOffset = -7;
-    slides.heldKeyQuantiserOffset = -2;
+    slides.blendCoding = BlendCoding::betweenPictures;
+    slides.crossfadeOffsets = {.blend = -3, .pictureAfterBlend = -7, .heldKey = -2};
     return slides;
 }
 
@@ -144,7 +145,12 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
         c.flags |= AV_CODEC_FLAG_CLOSED_GOP;
         setOption(options, "preset", settings.preset);
         setOption(options, "tune", settings.tune);
-        setOption(options, "crf", settings.crf);
+        const bool keyFramesOnly =
+            settings.repeats == RepeatedFrames::copied && settings.bFrames == 0;
+        setOption(options, "crf", keyFramesOnly ? settings.keyFrameCrf : settings.crf);
+        if (keyFramesOnly) {
+            setOption(options, "forced-idr", "1");
+        }
         setOption(options, "profile", "high");
         setOption(options, "rc-lookahead", std::to_string(settings.lookaheadFrames));
         std::string params = settings.analysis;
@@ -155,8 +161,7 @@ VideoEncoder::VideoEncoder(FrameSize size, int framesPerSecond, const EncoderSet
             setOption(options, "x264-params", params);
         }
         c.max_b_frames = settings.bFrames;
-        if (settings.blendQuantiserOffset != 0 || settings.pictureAfterBlendQuantiserOffset != 0 ||
-            settings.heldKeyQuantiserOffset != 0) {
+        if (settings.crossfadeOffsets.any()) {
             // libx264 applies regions of interest only with adaptive quantisation on; at no
             // strength it adds no offsets of its own, which would cost PSNR.
             setOption(options, "aq-mode", "1");

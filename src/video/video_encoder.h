@@ -21,13 +21,41 @@ int groupFrames(int framesPerSecond);
 // The encoder's threads: as many as libx264 takes by itself (one and a half per core), at most 2.
 int encoderThreads();
 
-// How the video is encoded. The defaults are the product's, chosen with bench/vexilo_bench:
-// veryfast at CRF 20 with a lighter motion analysis (below) makes a minute of 1080 x 1920 slides
-// about 4 MB, some 2 dB above the old mp4v file's PSNR at a seventh of its size, faster than
-// the ffmpeg program with the preset's own analysis. No B-frames, a lookahead of 5 frames and at
-// most 2 frame threads hold libx264 to about 110 MB at 1080 x 1920 (each frame it holds takes some
-// 11 MB, each thread about 20 MB more), so that a whole job stays under 300 MB however many cores
-// the machine has; on two cores, two threads encode as fast as three.
+// How a frame that repeats the frame before it is written (VideoFileWriter::writeAgain).
+enum class RepeatedFrames {
+    encoded,  // sent to the encoder as any other frame
+    // Written without the encoder as an exact copy of the frame before (video/copied_frames),
+    // the encoder then coding each frame it is sent as an IDR frame: with an H.264 encoder
+    // without B-frames, else encoded.
+    copied,
+};
+
+// How a crossfade's blends are coded (video/frame_coding).
+enum class BlendCoding {
+    // As the encoder chooses, each picture alone starting with a key frame: for pictures that
+    // move, whose blends no B-frame between two still pictures predicts.
+    chosen,
+    // As B-frames between the picture before and the next picture's first frame, which needs
+    // as many B-frames as a crossfade has blends.
+    betweenPictures,
+};
+
+// The quantiser offsets (from -51 to 51; 0 for none) of the frames a crossfade codes apart.
+struct CrossfadeQuantiserOffsets {
+    int blend = 0;
+    // The next picture's first frame alone, which the blends are predicted from and the
+    // picture's repeats copy.
+    int pictureAfterBlend = 0;
+    // A key frame that starts a group of pictures while a picture is held, coding it afresh.
+    int heldKey = 0;
+    bool any() const { return blend != 0 || pictureAfterBlend != 0 || heldKey != 0; }
+};
+
+// How the video is encoded. The defaults are the product's, chosen with bench/vexilo_bench (its
+// figures are in CHANGELOG.md): veryfast at CRF 20 with a lighter motion analysis (below). No
+// B-frames, a lookahead of 5 frames and at most 2 frame threads bound the frames libx264 holds
+// (some 11 MB each at 1080 x 1920, each thread more), so that a whole job stays under 300 MB
+// however many cores the machine has.
 struct EncoderSettings {
     // H.264 through libx264: High profile, constant quality.
     std::string encoder = "libx264";
@@ -36,20 +64,20 @@ struct EncoderSettings {
     std::string crf = "20";
     int bFrames = 0;
     int lookaheadFrames = 5;
+    RepeatedFrames repeats = RepeatedFrames::copied;
+    // With repeats copied, each frame the encoder codes is a picture's key frame, which alone
+    // codes the picture: at this CRF, coarser than crf, at which the encoder went on refining a
+    // picture over its repeats.
+    std::string keyFrameCrf = "23";
     int threads = encoderThreads();
-    // The quantiser offsets (from -51 to 51; 0 for none) with crossfade (video/frame_coding):
-    // the blends; the next picture's first frame alone, which the blends are predicted from and
-    // the picture's repeats copy; and a key frame that starts a group of pictures while a
-    // picture is held, coding it afresh. When any is not 0, libx264's adaptive quantisation is
-    // on, as it applies the offsets only then, at no strength of its own.
-    int blendQuantiserOffset = 0;
-    int pictureAfterBlendQuantiserOffset = 0;
-    int heldKeyQuantiserOffset = 0;
+    BlendCoding blendCoding = BlendCoding::chosen;
+    // When any is not 0, libx264's adaptive quantisation is on, as it applies the offsets only
+    // then, at no strength of its own.
+    CrossfadeQuantiserOffsets crossfadeOffsets;
     // libx264's motion analysis beyond its preset (x264-params), for long runs of one
     // picture: a diamond search, whole-pixel motion only (slides do not move, and libx264 then
-    // forms no half-pixel planes of its reference frames) and one reference frame, which on
-    // slides take about a quarter off the preset's time, at a file some 2 % smaller and a PSNR
-    // no lower. Empty for the preset's own.
+    // forms no half-pixel planes of its reference frames) and one reference frame. Empty for the
+    // preset's own.
     std::string analysis = "me=dia:subme=0:ref=1";
     // libx264's rate control beyond its preset (x264-params, after analysis). Empty for the
     // preset's own.
@@ -60,31 +88,25 @@ struct EncoderSettings {
 };
 
 // The settings for frames that change from one to the next, from those for slides, chosen with
-// bench/vexilo_bench --effects (which measures each frame against the frame as drawn). All use
-// libx264's veryfast preset tuned for PSNR (no psychovisual trade-offs); a picture held still is
-// coded as skips without any marking, and video/frame_coding says how each frame is coded:
-// - zoomed frames, every one moving by fractions of a pixel: CRF 18, 3 B-frames, which predict
-//   a zoom's motion from two pictures, placed at even steps (no adaptive placement) and found
-//   by a diamond search, which take some 6 % off the job and 11 % off the file at 0.1 dB less;
-//   the motion's fractions refined in one step rather than veryfast's two, which takes a
-//   seventh off the encoding's processor time at the same PSNR and a file 0.4 % larger; and
-//   trellis quantisation of the final coefficients, which makes the file 4 to 7 % smaller at a
-//   PSNR 0.1 to 0.15 dB higher, for 3 to 15 % more of the encoding's processor time;
+// bench/vexilo_bench --effects (which measures each frame against the frame as drawn; its
+// figures are in CHANGELOG.md). All use libx264's veryfast preset tuned for PSNR (no
+// psychovisual trade-offs) and send every frame to the encoder, which codes a picture held
+// still as skips; video/frame_coding says how each frame is coded:
+// - zoomed frames, every one moving by fractions of a pixel: a finer CRF; B-frames, which
+//   predict a zoom's motion from two pictures, placed at even steps (no adaptive placement)
+//   and found by a diamond search; the motion's fractions refined in one step; and trellis
+//   quantisation of the final coefficients, which makes the file smaller at a higher PSNR;
 // - blended frames of pictures held still: the blends as B-frames between the picture before
 //   and the next picture's first frame (as many B-frames as there are blends, none of them a
-//   reference, which keeps a frame fewer in memory at no cost), with whole-pixel motion only,
-//   as nothing moves, and the encoder's threads each coding a slice of every frame rather than
-//   frames of their own, which would hold twice the frames (some 12 MB each at 1080 x 1920)
-//   that the B-frames already wait for. The blends are 3 quantiser steps finer and the
-//   picture's first frame 7, as the blends are predicted from it and its repeats copy it; a
-//   key frame while a picture is held 2. The quantiser curve compressed less (qcomp 0.8 for
-//   the preset's 0.6) codes pictures of much detail nearer the quantiser of plainer ones: so
-//   every frame stays within 3 dB of the video's mean PSNR (at 0.6 the most detailed picture
-//   fell 4 to 5 dB below it). This takes some 40 % of the file that blends left to the
-//   encoder (5 steps finer) and a key frame at every picture's first frame take, at a higher
-//   PSNR in its mean and its worst frame.
-// Blended frames of zoomed pictures are coded as zoomed frames, the blends no finer than the rest:
-// 5 quantiser steps finer, they added a third to the file for 0.2 dB.
+//   reference, which keeps a frame fewer in memory), with whole-pixel motion only, as nothing
+//   moves, and the encoder's threads each coding a slice of every frame rather than frames of
+//   their own, which would hold twice the frames that the B-frames already wait for. The
+//   blends are coded finer, and the picture's first frame finer still, as the blends are
+//   predicted from it and its repeats copy it. The quantiser curve compressed less (qcomp 0.8
+//   for the preset's 0.6) codes pictures of much detail nearer the quantiser of plainer ones,
+//   so that every frame stays within 3 dB of the video's mean PSNR.
+// Blended frames of zoomed pictures are coded as zoomed frames, the blends left to the encoder
+// and no finer than the rest.
 EncoderSettings forZoomedFrames(EncoderSettings slides);
 EncoderSettings forBlendedFrames(EncoderSettings slides);
 

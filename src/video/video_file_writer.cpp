@@ -51,7 +51,11 @@ VideoFileWriter::VideoFileWriter(const std::string& path, FrameSize frameSize, i
       encoder_(evenFrameSize(frameSize), framesPerSecond, settings, container_.wantsGlobalHeader()),
       converter_(evenFrameSize(frameSize))
 {
-    container_.start(encoder_.context());
+    if (settings.repeats == RepeatedFrames::copied) {
+        copies_ = CopiedFrames::forStream(encoder_.context(), groupFrames(framesPerSecond));
+    }
+    container_.start(encoder_.context(),
+                     copies_ ? copies_->parameterSets() : std::span<const std::uint8_t>());
 }
 
 void VideoFileWriter::write(const cv::Mat& picture)
@@ -71,21 +75,39 @@ void VideoFileWriter::writeAgain(const FrameCoding& coding)
     if (framesWritten_ == 0) {
         throw std::logic_error("no frame was written before to write again");
     }
+    if (copies_) {
+        copies_->repeat(framesWritten_, [this](AVPacket& packet) { writePacket(packet); });
+        ++framesWritten_;
+        return;
+    }
     encode(&converter_.frame(), coding);
 }
 
 void VideoFileWriter::encode(AVFrame* frame, const FrameCoding& coding)
 {
-    const AVRational timeBase = encoder_.context().time_base;
     if (frame) {
         frame->pts = framesWritten_;
-        frame->pict_type = pictureType(coding.type);
+        frame->pict_type = copies_ ? AV_PICTURE_TYPE_I : pictureType(coding.type);
         setQuantiserOffset(*frame, coding.quantiserOffset);
+        if (copies_) {
+            copies_->keyFrameSent(framesWritten_);
+        }
     }
-    encoder_.encode(frame, [&](AVPacket& packet) { container_.write(packet, timeBase); });
+    encoder_.encode(frame, [this](AVPacket& packet) {
+        if (copies_) {
+            copies_->encoded(packet, [this](AVPacket& written) { writePacket(written); });
+        } else {
+            writePacket(packet);
+        }
+    });
     if (frame) {
         ++framesWritten_;
     }
+}
+
+void VideoFileWriter::writePacket(AVPacket& packet)
+{
+    container_.write(packet, encoder_.context().time_base);
 }
 
 void VideoFileWriter::finish()

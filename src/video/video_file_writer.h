@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <opencv2/core.hpp>
 
 #include "base/frame_size.h"
+#include "video/copied_frames.h"
 #include "video/frame_coding.h"
 #include "video/output_container.h"
 #include "video/video_encoder.h"
@@ -33,7 +35,9 @@ public:
     // size, which holds the frame written before, coded as coding says (a quantiser offset
     // only where libx264's adaptive quantisation is on: EncoderSettings).
     void write(const std::function<void(AVFrame&)>& draw, const FrameCoding& coding = {});
-    // Writes the picture written last again, without converting it again, coded as coding says.
+    // Writes the picture written last again, without converting it again, coded as coding says;
+    // with settings.repeats copied and an encoder that allows it, as an exact copy of the frame
+    // before it, which the encoder never sees (video/copied_frames), coding ignored.
     void writeAgain(const FrameCoding& coding = {});
     long long framesWritten() const { return framesWritten_; }
 
@@ -42,9 +46,11 @@ public:
 
 private:
     void encode(AVFrame* frame, const FrameCoding& coding = {});
+    void writePacket(AVPacket& packet);
 
     OutputContainer container_;
     VideoEncoder encoder_;
+    std::optional<CopiedFrames> copies_;
     YuvConverter converter_;
     long long framesWritten_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/start_options.h"
+#include "pictures/picture_header.h"
 
 int main(int argc, char* argv[])
 {
@@ -26,5 +27,7 @@ int main(int argc, char* argv[])
     // Tests close windows without an event loop to end.
     app.setQuitOnLastWindowClosed(false);
     testing::InitGoogleTest(&argc, argv);
+    // As the program does before any job (pictures/picture_header.h says why).
+    findPictureReaders();
     return RUN_ALL_TESTS();
 }

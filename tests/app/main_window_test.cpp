@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <QApplication>
@@ -141,14 +142,29 @@ TEST(WorkingFolderLabel, ShowsWhereTheVideosAreKeptInPlaceOfTheChatGroup)
     const auto* l0 = child<QLabel>(window, "l0");
 
     window.setWorkingFolder("/srv/slides");
-    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:/srv/slides/videos"));
-    EXPECT_EQ(l0->toolTip(), QStringLiteral("/srv/slides/videos\n点击打开文件夹"));
+    const QString videos = QDir::toNativeSeparators(QStringLiteral("/srv/slides/videos"));
+    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:") + videos);
+    EXPECT_EQ(l0->toolTip(), videos + QStringLiteral("\n点击打开文件夹"));
     EXPECT_FALSE(l0->text().contains(QStringLiteral("QQ")));
 
-    // The per-user working folder, as the menu entry starts the window.
+    // The per-user working folder, as the menu entry starts the window: "~" stands for the
+    // home folder where '/' separates, as people write it there; Windows has no such form.
     window.setWorkingFolder(fs::path(QDir::homePath().toStdString()) / "Vexilo");
-    EXPECT_EQ(l0->text(), QStringLiteral("视频保存在:~/Vexilo/videos"));
-    EXPECT_EQ(l0->toolTip(), QDir::homePath() + QStringLiteral("/Vexilo/videos\n点击打开文件夹"));
+    const QString homeVideos = QDir::toNativeSeparators(QDir::homePath() + "/Vexilo/videos");
+    const QString shown =
+        QDir::separator() == u'/' ? QStringLiteral("~/Vexilo/videos") : homeVideos;
+    const QString prefix = QStringLiteral("视频保存在:");
+    if (l0->fontMetrics().horizontalAdvance(prefix + shown) <=
+        child<QWidget>(window, "ls1")->width()) {
+        EXPECT_EQ(l0->text(), prefix + shown);
+    } else {
+        // A home folder too long for the list box's width (C:\Users\<name> is) loses its
+        // middle.
+        EXPECT_TRUE(l0->text().startsWith(prefix + shown.left(3))) << l0->text().toStdString();
+        EXPECT_TRUE(l0->text().contains(QChar(0x2026))) << l0->text().toStdString();
+        EXPECT_TRUE(l0->text().endsWith(QStringLiteral("videos"))) << l0->text().toStdString();
+    }
+    EXPECT_EQ(l0->toolTip(), homeVideos + QStringLiteral("\n点击打开文件夹"));
     // It looks like the link it is.
     EXPECT_EQ(l0->palette().color(QPalette::WindowText), QColor(Qt::blue));
     EXPECT_TRUE(l0->font().underline());
@@ -169,13 +185,16 @@ TEST(WorkingFolderLabel, ALongPathIsElidedInItsMiddleAndTheWindowKeepsItsWidth)
     window.layout()->activate();
     QCoreApplication::processEvents();
 
-    EXPECT_TRUE(l0->text().startsWith(QStringLiteral("视频保存在:/media/")))
+    EXPECT_TRUE(l0->text().startsWith(QStringLiteral("视频保存在:") +
+                                      QDir::toNativeSeparators(QStringLiteral("/media/"))))
         << l0->text().toStdString();
-    EXPECT_TRUE(l0->text().endsWith(QStringLiteral("end/videos"))) << l0->text().toStdString();
+    EXPECT_TRUE(l0->text().endsWith(QDir::toNativeSeparators(QStringLiteral("end/videos"))))
+        << l0->text().toStdString();
     EXPECT_TRUE(l0->text().contains(QChar(0x2026))) << l0->text().toStdString();  // "…"
     EXPECT_LE(l0->fontMetrics().horizontalAdvance(l0->text()),
               child<QWidget>(window, "ls1")->width());
-    EXPECT_EQ(l0->toolTip(), QString::fromStdString(deep + "/videos\n点击打开文件夹"));
+    EXPECT_EQ(l0->toolTip(), QDir::toNativeSeparators(QString::fromStdString(deep + "/videos")) +
+                                 QStringLiteral("\n点击打开文件夹"));
     EXPECT_EQ(window.width(), fittedWidth);
 }
 
@@ -241,12 +260,13 @@ TEST(MainWindowKeyboard, TabFollowsTheRowsFromTheFirstStep)
     window.activateWindow();
     ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
 
-    const std::string rows = "b1 b8 e1 r1 b2 crossfade zoom fadeOut loopMusic ls1 ls2 b1";
+    const std::string rows =
+        "b1 b8 e1 r1 b2 crossfade zoom fadeOut loopMusic captions dateTaken order title ls1 ls2 b1";
     const auto steps = std::count(rows.begin(), rows.end(), ' ');
     std::string tabbed = focusName();
     for (int k = 0; k < steps; ++k) {
         pressKey(Qt::Key_Tab);
-        tabbed += " " + focusName();
+        tabbed.append(" ").append(focusName());
     }
     EXPECT_EQ(tabbed, rows);
 
@@ -397,6 +417,38 @@ TEST_F(MainWindowLayout, PlacesEveryWidgetInItsCellWithoutGapsFromTheTopLeftCorn
         EXPECT_EQ(grid->cellRect(row, 0).top(), grid->cellRect(row - 1, 0).bottom() + 1) << row;
     }
     EXPECT_EQ(grid->cellRect(0, 1).left(), grid->cellRect(0, 0).right() + 1);
+}
+
+// The rows of the effects, the words and the title under the grid: each widget at its own
+// width, the first at the left edge, the next after it at the same spacing in every row.
+TEST_F(MainWindowLayout, TheRowsUnderTheGridArePackedFromTheLeft)
+{
+    const std::vector<std::vector<const char*>> rows = {
+        {"crossfade", "zoom", "fadeOut", "loopMusic"},
+        {"captions", "dateTaken", "lorder", "order"},
+        {"ltitle", "title"},
+    };
+    std::set<int> gaps;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const QRect cell = grid->cellRect(8 + static_cast<int>(r), 0);
+        int next = cell.left();
+        for (const char* name : rows[r]) {
+            const QWidget* widget = child<QWidget>(window, name);
+            const QRect at = widget->geometry();
+            const QSize own = widget->sizeHint()
+                                  .expandedTo(widget->minimumSize())
+                                  .boundedTo(widget->maximumSize());
+            EXPECT_EQ(at.width(), own.width()) << name;
+            EXPECT_LE(std::abs(at.center().y() - cell.center().y()), 1) << name;
+            if (next == cell.left()) {
+                EXPECT_EQ(at.left(), next) << name;
+            } else {
+                gaps.insert(at.left() - next);
+            }
+            next = at.right() + 1;
+        }
+    }
+    EXPECT_EQ(gaps.size(), 1U);
 }
 
 TEST_F(MainWindowLayout, AnEnlargedWindowLeavesTheGridAsItIs)

@@ -158,6 +158,39 @@ TEST(StartOptions, EachEffectFlagTurnsOnItsEffect)
     QSettings().clear();
 }
 
+// The words are off unless asked for, whatever the window remembered; the title keeps its bytes.
+TEST(StartOptions, WordsAreDrawnOnlyWhenAskedFor)
+{
+    ChosenEffects remembered;
+    remembered.captions = remembered.date = true;
+    remembered.title = "remembered";
+    rememberEffects(remembered);
+    struct Case {
+        QStringList flags;
+        bool captions;
+        bool date;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {{}, false, false, ""},
+        {{"--captions"}, true, false, ""},
+        {{"--date"}, false, true, ""},
+        {{"--title", "夏天 Summer"}, false, false, "夏天 Summer"},
+        {{"--captions", "--date", "--title=x"}, true, true, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags.join(' ').toStdString());
+        const StartOptions options =
+            parse(QStringList{"--pictures", "p", "--seconds", "5"} + c.flags);
+        ASSERT_EQ(options.action, Action::job);
+        EXPECT_EQ(options.job.captions, c.captions);
+        EXPECT_EQ(options.job.dateCaptions, c.date);
+        EXPECT_EQ(options.job.title, c.title);
+    }
+    QSettings().clear();
+    EXPECT_EQ(parse({"--captions"}).action, Action::fault);  // no job to put them on
+}
+
 TEST(StartOptions, PicturesAreInNameOrderUnlessDateIsAsked)
 {
     struct Case {

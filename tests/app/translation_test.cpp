@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -240,6 +241,10 @@ const std::vector<TextCase> kOriginalTexts = {
     {"zoom", QStringLiteral("缓慢推近")},
     {"fadeOut", QStringLiteral("音乐淡出")},
     {"loopMusic", QStringLiteral("音乐循环")},
+    {"captions", QStringLiteral("图片文字")},
+    {"dateTaken", QStringLiteral("拍摄日期")},
+    {"lorder", QStringLiteral("顺序:")},
+    {"ltitle", QStringLiteral("标题:")},
 };
 
 QString shownText(const QWidget& window, const char* name)
@@ -268,12 +273,13 @@ void expectNoOverlaps(const QWidget& window)
     }
 }
 
-// The effects' row is narrower than the two columns above it: the window is as wide with it as
-// without it.
+// The rows of the effects, the words and the title are narrower than the two columns above
+// them: the window is as wide with them as without them.
 void expectTheEffectsWidenNothing(QWidget& window)
 {
     const int withEffects = window.sizeHint().width();
-    for (const char* name : {"crossfade", "zoom", "fadeOut", "loopMusic"}) {
+    for (const char* name : {"crossfade", "zoom", "fadeOut", "loopMusic", "captions", "dateTaken",
+                             "lorder", "order", "ltitle", "title"}) {
         child<QWidget>(window, name)->hide();
     }
     window.layout()->invalidate();
@@ -318,9 +324,30 @@ TEST_F(InEnglish, TheWindowIsEnglishAndItsLongerTextsFit)
     EXPECT_EQ(shownText(window, "zoom"), "Slow zoom");
     EXPECT_EQ(shownText(window, "fadeOut"), "Fade out music");
     EXPECT_EQ(shownText(window, "loopMusic"), "Loop music");
+    EXPECT_EQ(shownText(window, "captions"), "Captions");
+    EXPECT_EQ(shownText(window, "dateTaken"), "Date taken");
+    EXPECT_EQ(shownText(window, "ltitle"), "Title:");
     expectEveryButtonLabelFits(window);
     expectNoOverlaps(window);
     expectTheEffectsWidenNothing(window);
+}
+
+// A platform whose system font is small makes the list boxes, and so the columns, narrow,
+// while the step labels keep their own larger font: Wine's fonts did that.
+TEST_F(Speaking, CellmatesStayApartWhateverTheSystemFont)
+{
+    const QFont systemFont = QApplication::font();
+    QFont small = systemFont;
+    small.setPointSize(6);
+    QApplication::setFont(small);
+    for (const Language language : {Language::chinese, Language::english}) {
+        speak(language);
+        MainWindow window(noJob);
+        window.show();
+        QCoreApplication::processEvents();
+        expectNoOverlaps(window);
+    }
+    QApplication::setFont(systemFont);
 }
 
 // Run by CTest under LANG=zh_CN.UTF-8 and LANG=en_US.UTF-8 too: the window speaks the

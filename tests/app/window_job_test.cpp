@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -202,9 +203,13 @@ TEST(StartClick, HandsTheJobTheInputsAsReadAtTheClick)
         SCOPED_TRACE(c.seconds.toStdString() + " | " + c.folder.toStdString());
         driver.chooseFolder(c.folder);
         driver.chooseMusic(c.music);
-        EXPECT_EQ(driver.entries("ls1"),
-                  c.folder.isEmpty() ? QStringList() : QStringList{c.folder});
-        EXPECT_EQ(driver.entries("ls2"), c.music.isEmpty() ? QStringList() : QStringList{c.music});
+        // Shown in the system's own form: on Windows with backslashes.
+        EXPECT_EQ(driver.entries("ls1"), c.folder.isEmpty()
+                                             ? QStringList()
+                                             : QStringList{QDir::toNativeSeparators(c.folder)});
+        EXPECT_EQ(driver.entries("ls2"), c.music.isEmpty()
+                                             ? QStringList()
+                                             : QStringList{QDir::toNativeSeparators(c.music)});
         child<QRadioButton>(window, c.portrait ? "r2" : "r1")->click();
         const std::size_t jobsBefore = log.requests().size();
 
@@ -251,7 +256,7 @@ TEST(StartClick, AnUnreadableDurationOrOneBelowASecondStartsNothingAndAsksForThe
     }
     processEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(log.requests().empty());
-    EXPECT_EQ(driver.entries("ls1"), QStringList{"/pics"});
+    EXPECT_EQ(driver.entries("ls1"), QStringList{QDir::toNativeSeparators("/pics")});
     EXPECT_EQ(child<QLabel>(window, "lp1")->text(), QStringLiteral("当前进度0%"));
     EXPECT_EQ(child<QProgressBar>(window, "p1")->value(), 0);
 
@@ -404,10 +409,10 @@ TEST(Choosers, ANewChoiceReplacesTheOldAndACancelEmptiesIt)
 
     driver.chooseFolder("/first pics");
     driver.chooseFolder("/second \"pics\"");
-    EXPECT_EQ(driver.entries("ls1"), QStringList{"/second \"pics\""});
+    EXPECT_EQ(driver.entries("ls1"), QStringList{QDir::toNativeSeparators("/second \"pics\"")});
     driver.chooseMusic("/a.mp3");
     driver.chooseMusic("/b c.mp3");
-    EXPECT_EQ(driver.entries("ls2"), QStringList{"/b c.mp3"});
+    EXPECT_EQ(driver.entries("ls2"), QStringList{QDir::toNativeSeparators("/b c.mp3")});
 
     driver.chooseFolder("");
     driver.chooseMusic("");
@@ -462,7 +467,8 @@ TEST(BusyWindow, StartsNoSecondJobAndKeepsInputChangesFromTheRunningOne)
     EXPECT_EQ(log.requests().back().colorx, 1);
 }
 
-// The effects' check boxes start as the last window left them; each test starts from none.
+// The effects' check boxes, the order and the words start as the last window left them; each
+// test starts from none.
 class EffectBoxes : public testing::Test {
 protected:
     void SetUp() override { QSettings().clear(); }
@@ -474,17 +480,27 @@ protected:
         child<QCheckBox>(window, "zoom")->setChecked(effects.frame.zoom);
         child<QCheckBox>(window, "fadeOut")->setChecked(effects.music.fadeOut);
         child<QCheckBox>(window, "loopMusic")->setChecked(effects.music.loop);
+        child<QComboBox>(window, "order")->setCurrentIndex(effects.order == PictureOrder::date);
+        child<QCheckBox>(window, "captions")->setChecked(effects.captions);
+        child<QCheckBox>(window, "dateTaken")->setChecked(effects.date);
+        child<QLineEdit>(window, "title")->setText(QString::fromStdString(effects.title));
     }
     static ChosenEffects shown(const MainWindow& window)
     {
         return {{child<QCheckBox>(window, "crossfade")->isChecked(),
                  child<QCheckBox>(window, "zoom")->isChecked()},
                 {child<QCheckBox>(window, "fadeOut")->isChecked(),
-                 child<QCheckBox>(window, "loopMusic")->isChecked()}};
+                 child<QCheckBox>(window, "loopMusic")->isChecked()},
+                child<QComboBox>(window, "order")->currentIndex() == 1 ? PictureOrder::date
+                                                                       : PictureOrder::name,
+                child<QCheckBox>(window, "captions")->isChecked(),
+                child<QCheckBox>(window, "dateTaken")->isChecked(),
+                child<QLineEdit>(window, "title")->text().toStdString()};
     }
     static ChosenEffects effectsOf(const JobRequest& request)
     {
-        return {request.frameEffects, request.musicEffects};
+        return {request.frameEffects, request.musicEffects, request.pictureOrder,
+                request.captions,     request.dateCaptions, request.title};
     }
 
     JobLog log;
@@ -509,6 +525,11 @@ TEST_F(EffectBoxes, AreOffAtFirstAndTheJobGetsTheirStatesAtTheClick)
         {{}, {.loop = true}},
         {{.crossfade = true, .zoom = true}, {.fadeOut = true, .loop = true}},
         {{.zoom = true}, {.fadeOut = true}},
+        {{}, {}, PictureOrder::date},
+        {{}, {}, PictureOrder::name, true},
+        {{}, {}, PictureOrder::name, false, true},
+        {{}, {}, PictureOrder::name, false, false, "夏天 Summer"},
+        {{.crossfade = true}, {}, PictureOrder::date, true, true, "Title"},
         {},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -543,7 +564,12 @@ TEST_F(EffectBoxes, ARunningJobKeepsTheEffectsOfItsClick)
 
 TEST_F(EffectBoxes, ANewWindowStartsWithTheChoicesTheLastOneWasLeftWith)
 {
-    const ChosenEffects chosen{{.crossfade = true}, {.fadeOut = true, .loop = true}};
+    const ChosenEffects chosen{{.crossfade = true},
+                               {.fadeOut = true, .loop = true},
+                               PictureOrder::date,
+                               true,
+                               false,
+                               "湖边"};
     {
         const MainWindow first(recordJob);
         check(first, chosen);
@@ -559,9 +585,16 @@ TEST_F(EffectBoxes, ANewWindowStartsWithTheChoicesTheLastOneWasLeftWith)
         EXPECT_EQ(effectsOf(log.requests().front()), chosen);
         child<QCheckBox>(second, "loopMusic")->click();
         child<QCheckBox>(second, "zoom")->click();
+        child<QCheckBox>(second, "dateTaken")->click();
+        child<QLineEdit>(second, "title")->clear();
     }
     const MainWindow third(recordJob);
-    EXPECT_EQ(shown(third), (ChosenEffects{{.crossfade = true, .zoom = true}, {.fadeOut = true}}));
+    EXPECT_EQ(shown(third), (ChosenEffects{{.crossfade = true, .zoom = true},
+                                           {.fadeOut = true},
+                                           PictureOrder::date,
+                                           true,
+                                           true,
+                                           ""}));
 }
 
 TEST(BusyWindow, AFailedJobKeepsItsLastStatusWithItsReasonAndTheNextStartClearsTheReason)

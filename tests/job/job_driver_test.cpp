@@ -301,7 +301,7 @@ TEST(JobDriver, APictureFolderNamedLikeAScratchFolderElsewhereIsUsed)
         RecordingStatus status;
         EXPECT_TRUE(runJob({2, (work / folder).string(), "", 1}, status, work.env()))
             << work.err.str();
-        EXPECT_EQ(status.writes, fullStatusSequence(false)) << folder;
+        EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false)) << folder;
     }
 }
 

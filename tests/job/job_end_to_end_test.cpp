@@ -277,7 +277,7 @@ TEST_F(Job, AMergeThatStaysAliveAfterItsWholeFileIsEndedAndItsVideoKept)
     EXPECT_TRUE(runJob({3, pics.string(), (work / "song.mp3").string(), 1}, status, env))
         << work.err.str();
 
-    EXPECT_EQ(status.writes, fullStatusSequence(true));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(true));
     EXPECT_TRUE(status.reasons.empty()) << status.reasons.front();
     EXPECT_EQ(entryNames(work / "newvideo"), std::vector<std::string>{"final.mp4"});
     EXPECT_EQ(readVideo(work / "newvideo" / "final.mp4").frames, 75);

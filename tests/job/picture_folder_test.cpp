@@ -14,6 +14,7 @@
 
 #include "job/job_driver.h"
 #include "support/dated_pictures.h"
+#include "support/gui_application.h"
 #include "support/heif_files.h"
 #include "support/recording_status.h"
 #include "support/temp_work_folder.h"
@@ -61,7 +62,7 @@ protected:
     }
 
     // Runs the job; true when it ran to its end.
-    bool run(int videotime, PictureOrder order = PictureOrder::name)
+    bool run(int videotime, PictureOrder order = PictureOrder::name, bool captions = false)
     {
         status.writes.clear();
         status.reasons.clear();
@@ -70,6 +71,7 @@ protected:
         work.err.str("");
         JobRequest request{videotime, pics.string(), "", 1};
         request.pictureOrder = order;
+        request.captions = captions;
         return runJob(request, status, work.env());
     }
 
@@ -107,7 +109,7 @@ TEST_F(PictureFolder, FewerSecondsThanPicturesFitOnlyTheFirstPicturesByName)
     ASSERT_TRUE(run(3)) << work.err.str();
 
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"10a.png", "9.png", "a.b.png"}));
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     expectVideoShows({kRed, kGreen, kBlue});
     const std::string note = "5 pictures were left out: the video has room for 3";
     EXPECT_EQ(status.notes, std::vector<std::string>{note});
@@ -137,6 +139,35 @@ TEST_F(PictureFolder, InTheOrderTakenTheVideoShowsTheEarliestPhotosFirst)
 
     ASSERT_TRUE(run(2)) << work.err.str();
     expectVideoShows({kBlue, kRed});
+}
+
+// With captions, a picture's line of captions.txt is drawn into its frames above the bottom
+// margin, a line naming no picture is named in the note, and captions.txt is never a picture:
+// without captions it is passed over as the files beside photos are.
+TEST_F(PictureFolder, CaptionsTxtGivesEachPictureItsWordsAndNamesWhatIsNotThere)
+{
+    needGuiApplication();
+    writeSolidPicture(pics / "a.png", 36, 64, kWhite);
+    writeSolidPicture(pics / "b.png", 36, 64, kWhite);
+    writeBytes(pics / "captions.txt",
+               "\xEF\xBB\xBF"
+               "a.png: 湖边 lake\r\nIMG_9.jpg: gone\r\n");
+    const cv::Rect band(4, 42, 28, 10);
+    const auto bandShade = [&](int second) {
+        const VideoFacts video = readVideo(work / "newvideo" / "finalcut.mp4", true);
+        return cv::mean(video.pictures[second * 25 + 12](band))[1];
+    };
+
+    ASSERT_TRUE(run(2, PictureOrder::name, true)) << work.err.str();
+    EXPECT_LT(bandShade(0), 200);
+    EXPECT_GT(bandShade(1), 240);
+    EXPECT_EQ(status.notes, std::vector<std::string>{
+                                "captions.txt names 1 picture that is not there: IMG_9.jpg"});
+
+    ASSERT_TRUE(run(2)) << work.err.str();
+    EXPECT_GT(bandShade(0), 240);
+    EXPECT_EQ(status.notes,
+              std::vector<std::string>{"passed over 1 file that is not a picture: captions.txt"});
 }
 
 TEST_F(PictureFolder, AsManySecondsAsPicturesOrMoreFitEveryPicture)
@@ -242,7 +273,7 @@ TEST_F(PictureFolder, HiddenEntriesAndSystemFilesArePassedOver)
     writeBytes(pics / "Desktop.ini", "[.ShellClassInfo]\r\n");
 
     ASSERT_TRUE(run(2)) << work.err.str();
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_1.png", "IMG_2.png"}));
     expectVideoShows({kRed, kGreen});
 
@@ -300,7 +331,7 @@ TEST_F(PictureFolder, APhoneExportMakesAVideoOfItsPhotosAndNamesWhatItPassedOver
     writeBytes(pics / "IMG_0004.json", "{\"title\": \"IMG_0004.JPG\"}");
 
     ASSERT_TRUE(run(3)) << work.err.str();
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     EXPECT_EQ(status.fitted,
               (std::vector<std::string>{"IMG_0001.png", "IMG_0002.png", "IMG_0003.png"}));
     expectVideoShows({kRed, kGreen, kBlue});
@@ -338,7 +369,7 @@ TEST_F(PictureFolder, FoldersClipsAndDrawingsBesideThePhotosArePassedOverAndName
     writeBytes(pics / "logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
 
     ASSERT_TRUE(run(2)) << work.err.str();
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"DSC_0001.png", "DSC_0002.png"}));
     expectVideoShows({kRed, kGreen});
     const std::string note =
@@ -373,7 +404,7 @@ TEST_F(PictureFolder, TheVideosFolderWorksAsAPictureFolderOnEveryJob)
     ASSERT_EQ(kept.size(), 1u);
 
     ASSERT_TRUE(run(2)) << work.err.str();
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_1.png", "IMG_2.png"}));
     expectVideoShows({kRed, kGreen});
     EXPECT_EQ(status.notes, std::vector<std::string>{"passed over 1 file that is not a picture: " +
@@ -394,7 +425,7 @@ TEST_F(PictureFolder, AJpegCutShortIsFittedAndNamed)
                                                                    "ftypmp42",
                                                                    12));
     ASSERT_TRUE(run(2)) << work.err.str();
-    EXPECT_EQ(status.writes, fullStatusSequence(false));
+    EXPECT_EQ(withoutEncodingProgress(status.writes), fullStatusSequence(false));
     EXPECT_EQ(status.notes,
               std::vector<std::string>{"IMG_0007.JPG is cut short: its lower part is missing"});
     EXPECT_EQ(status.fitted, (std::vector<std::string>{"IMG_0007.png", "IMG_0008.png"}));

@@ -39,6 +39,13 @@ TEST(FittingNote, NamesWhatTheFittingWentOnWithoutInOneLine)
          "passed over 1 file that is not a picture: x.svg; passed over 4 folders: a, b, c, …; "
          "IMG_7.JPG is cut short: its lower part is missing; IMG_9.JPG is cut short: its lower "
          "part is missing; 2 pictures were left out: the video has room for 3"},
+        {{.pictures = shown(2), .captionsLineNotUtf8 = 3},
+         "passed over captions.txt: line 3 is not UTF-8"},
+        {{.pictures = shown(2), .unknownCaptionNames = {"IMG_9.JPG"}},
+         "captions.txt names 1 picture that is not there: IMG_9.JPG"},
+        {{.pictures = shown(2), .leftOut = 1, .unknownCaptionNames = {"a", "b", "c", "d"}},
+         "captions.txt names 4 pictures that are not there: a, b, c, …; 1 picture was left out: "
+         "the video has room for 2"},
         // Names are put in as they are: bytes that are no UTF-8, and the forms' own marks.
         {{.passedOver = {"\xB8\xDF.THM", "%1%2.xmp"},
           .foldersPassedOver = {"%1"},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/child_process.h"
+#include "base/work_folders.h"
 #include "pictures/date_taken.h"
 #include "pictures/fitting_folder.h"
 #include "pictures/picture_order.h"
@@ -118,6 +119,21 @@ TEST(TakenOrder, InterleavesPhotosOfTwoTimeZones)
               (std::vector<std::string>{"IMG_1.jpg", "DSC_1.jpg", "IMG_2.jpg", "DSC_2.jpg"}));
 }
 
+// The day a caption shows is the one the camera's clock said where the photo was taken, though
+// the instant fell on the day before in UTC; a companion's instant is a day in local time.
+TEST(DayTaken, IsTheDayWrittenWhereThePhotoWasTaken)
+{
+    TempWorkFolder work;
+    writeJpegWithExif(work / "tokyo.jpg", exifTakenAt("2024:05:01 01:00:00", "+09:00"));
+    writeJpegWithExif(work / "takeout.jpg", {});
+    writeText(work / "takeout.jpg.json", takeout("1714564800"));  // 2024-05-01 12:00 UTC
+    writeJpegWithExif(work / "none.jpg", exifTakenAt("0000:00:00 00:00:00"));
+
+    EXPECT_EQ(dayTaken((work / "tokyo.jpg").string()), year{2024} / May / 1);
+    EXPECT_EQ(dayTaken((work / "takeout.jpg").string()), year{2024} / May / 1);
+    EXPECT_EQ(dayTaken((work / "none.jpg").string()), std::nullopt);
+}
+
 // Undated pictures follow the dated ones in name order, an unreadable date counting as none;
 // pictures of one instant go by name.
 TEST(TakenOrder, PutsUndatedPicturesLastAndTiesByName)
@@ -178,6 +194,9 @@ TEST(TakenOrder, ReadsGoogleTakeoutCompanions)
 // The EXIF as exiftool writes it, with the other tags a camera leaves, reads the same.
 TEST(TakenOrder, ReadsTheExifThatExiftoolWrites)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "exiftool is a program of the machine that builds, not of Windows";
+#endif
     const std::string exiftool = "/usr/bin/exiftool";
     if (!fs::exists(exiftool)) {
         GTEST_SKIP() << "exiftool is not installed";
@@ -231,8 +250,8 @@ TEST(TakenOrder, DecidesWhichPicturesTheVideoHasRoomFor)
 
     const FittedFolder fitted =
         fitPictureFolder(pics.string(), 3, 1, 36, 64, work.str(), {}, PictureOrder::date);
-    const std::string midpics = (work / "midpics").string();
-    EXPECT_EQ(fitted.pictures, (std::vector<std::string>{midpics + "/z.png", midpics + "/b.png",
-                                                         midpics + "/a.png"}));
+    EXPECT_EQ(fitted.pictures, (std::vector<std::string>{fittedPicturePath(work.str(), "z"),
+                                                         fittedPicturePath(work.str(), "b"),
+                                                         fittedPicturePath(work.str(), "a")}));
     EXPECT_EQ(fitted.leftOut, 1u);
 }

@@ -96,6 +96,11 @@ void writeHeif(const std::filesystem::path& file, const cv::Mat& picture,
                                           static_cast<int>(exif.size())),
            "heif_context_add_exif_metadata");
     }
+    if (!writing.xmp.empty()) {
+        ok(heif_context_add_XMP_metadata(context.get(), handle, writing.xmp.data(),
+                                         static_cast<int>(writing.xmp.size())),
+           "heif_context_add_XMP_metadata");
+    }
     heif_image_handle_release(handle);
     ok(heif_context_write_to_file(context.get(), textOf(file).c_str()),
        "heif_context_write_to_file");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <libheif/heif.h>
@@ -19,6 +20,8 @@ struct HeifWriting {
     int quality = 90;
     // An EXIF block of its own (a TIFF structure) instead of the orientation's, when not empty.
     std::vector<unsigned char> exif;
+    // An XMP packet in the file's metadata, when not empty.
+    std::string xmp;
 };
 
 // Whether libheif here can write files of the compression (x265 for HEVC, aom for AV1).

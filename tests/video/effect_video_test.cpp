@@ -129,6 +129,46 @@ TEST_F(EffectVideo, AZoomedRunGrowsAboutTheFramesCentre)
     }
 }
 
+// A run's words layer is drawn over each zoomed frame where it lies in the frame: the words do
+// not grow with the picture, and the frames as drawn (what the PSNR is measured against) hold
+// them too.
+TEST_F(EffectVideo, WordsStayStillWhileThePictureZooms)
+{
+    size = {96, 128};
+    addRun(textured(size, 7), 25);
+    cv::Mat layer(size, CV_8UC4, cv::Scalar::all(0));
+    const cv::Rect words(20, 90, 56, 16);
+    layer(words).setTo(cv::Scalar(255, 255, 255, 255));
+    const fs::path layerFile = work / "picture0.words";
+    std::vector<unsigned char> png;
+    cv::imencode(".png", layer, png);
+    writeBytes(layerFile, std::string(png.begin(), png.end()));
+    runs[0].wordsLayer = layerFile.string();
+
+    const VideoFacts video = encode({.zoom = true});
+
+    ASSERT_EQ(video.frames, 25);
+    const cv::Rect inside(words.x + 3, words.y + 3, words.width - 6, words.height - 6);
+    for (int k : {0, 12, 24}) {
+        const cv::Scalar shown = cv::mean(video.pictures[k](inside));
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(shown[c], 255, 6) << "frame " << k;
+        }
+    }
+    // Above the words the picture moves.
+    const cv::Rect above(20, 20, 56, 40);
+    EXPECT_GT(
+        cv::norm(video.pictures[0](above), video.pictures[24](above), cv::NORM_L1) / above.area(),
+        3.0);
+    // Measured against the frames as drawn, the words count: without them the frames fall far
+    // short.
+    const auto meanPsnr = [&](const std::vector<std::string>& layers) {
+        return mean(framePsnrs((work / "newvideo" / "finalcut.mp4").string(), {runs[0].picture},
+                               {25}, {.zoom = true}, {size.width, size.height}, layers));
+    };
+    EXPECT_GT(meanPsnr({layerFile.string()}), meanPsnr({}) + 6.0);
+}
+
 // With no effect the frames are the ones the plain encoding makes, byte for byte.
 TEST_F(EffectVideo, WithoutEffectsTheVideoIsThePlainOne)
 {
@@ -183,13 +223,16 @@ TEST_F(EffectVideo, EveryFrameHoldsUpAcrossKeyFrames)
         addRun(textured(size, static_cast<int>(i)), lengths[i]);
         pictures.push_back(runs.back().picture);
     }
-    const auto measure = [&](const FrameEffects& effects, const std::string& name) {
+    const auto measure = [&](const FrameEffects& effects, const std::string& name,
+                             const EncoderSettings& settings) {
         const fs::path video = work / "newvideo" / name;
         encodeVideo((work / "newpics").string(), video.string(), runs, effects, 25,
-                    FrameSize{size.width, size.height}, status, work.env());
+                    FrameSize{size.width, size.height}, status, work.env(), settings);
         return framePsnrs(video.string(), pictures, lengths, effects, {size.width, size.height});
     };
-    const double plainMean = mean(measure({}, "plain.mp4"));
+    // The yardstick is the plain video as libx264 codes it when it sees every frame, as it
+    // sees the effects' frames; the plain video's copied repeats code each picture once, apart.
+    const double plainMean = mean(measure({}, "plain.mp4", {.repeats = RepeatedFrames::encoded}));
     // The measure sees a frame that is not as drawn: the plain video's frames against the
     // crossfade's blends.
     const std::vector<double> unblended =
@@ -201,7 +244,7 @@ TEST_F(EffectVideo, EveryFrameHoldsUpAcrossKeyFrames)
                                        FrameEffects{.crossfade = true, .zoom = true}}) {
         SCOPED_TRACE(::testing::Message() << "crossfade " << effects.crossfade << ", zoom "
                                           << effects.zoom << ", plain mean " << plainMean);
-        const std::vector<double> psnrs = measure(effects, "effects.mp4");
+        const std::vector<double> psnrs = measure(effects, "effects.mp4", {});
         ASSERT_EQ(psnrs.size(), 650U);
         const double ownMean = mean(psnrs);
         EXPECT_GE(ownMean, plainMean - 1.0);

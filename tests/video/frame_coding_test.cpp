@@ -2,6 +2,8 @@
 
 #include "video/frame_coding.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,17 +24,17 @@ TEST(FrameCoding, ACrossfadesBlendsAreBFramesBetweenThePicturesOnEitherSide)
         {0, {FrameType::key, 0}},
         {1, {}},
         {23, {}},
-        {24, {FrameType::bidirectional, settings.blendQuantiserOffset}},
-        {34, {FrameType::bidirectional, settings.blendQuantiserOffset}},
-        {35, {FrameType::bidirectional, settings.blendQuantiserOffset}},
-        {36, {FrameType::predicted, settings.pictureAfterBlendQuantiserOffset}},
+        {24, {FrameType::bidirectional, settings.crossfadeOffsets.blend}},
+        {34, {FrameType::bidirectional, settings.crossfadeOffsets.blend}},
+        {35, {FrameType::bidirectional, settings.crossfadeOffsets.blend}},
+        {36, {FrameType::predicted, settings.crossfadeOffsets.pictureAfterBlend}},
         {37, {}},
         {59, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(codings[c.frame], c.coding) << "frame " << c.frame;
     }
-    EXPECT_LT(settings.pictureAfterBlendQuantiserOffset, 0);
+    EXPECT_LT(settings.crossfadeOffsets.pictureAfterBlend, 0);
 }
 
 // Where the encoder may hold fewer B-frames than a crossfade has blends (with zoom), the blends
@@ -41,7 +43,7 @@ TEST(FrameCoding, ACrossfadesBlendsAreBFramesBetweenThePicturesOnEitherSide)
 TEST(FrameCoding, WithFewerBFramesThanBlendsEachPictureStartsWithAKeyFrame)
 {
     EncoderSettings zoomed = forEffects({}, {.crossfade = true, .zoom = true});
-    zoomed.blendQuantiserOffset = -2;
+    zoomed.crossfadeOffsets.blend = -2;
     const std::vector<FrameCoding> blended =
         frameCodings(EffectTimeline(kRuns, {.crossfade = true, .zoom = true}), zoomed, kGroup);
     EXPECT_EQ(blended[0], (FrameCoding{FrameType::key, 0}));
@@ -55,6 +57,11 @@ TEST(FrameCoding, WithFewerBFramesThanBlendsEachPictureStartsWithAKeyFrame)
     EXPECT_EQ(cut[0], (FrameCoding{FrameType::key, 0}));
     EXPECT_EQ(cut[29], FrameCoding{});
     EXPECT_EQ(cut[30], (FrameCoding{FrameType::key, 0}));
+
+    EncoderSettings tooFew = forBlendedFrames({});
+    tooFew.bFrames = kCrossfadeFrames - 1;
+    EXPECT_THROW(frameCodings(EffectTimeline(kRuns, {.crossfade = true}), tooFew, kGroup),
+                 std::invalid_argument);
 }
 
 // The encoder starts a group of its own after groupSize frames, which inside blends would cut
@@ -83,7 +90,8 @@ TEST(FrameCoding, GroupsEndOnHeldFramesBeforeTheEncodersOwn)
         for (long long k = 0; k < timeline.frameCount(); ++k) {
             if (codings[k].type == FrameType::key) {
                 keys.push_back(k);
-                EXPECT_EQ(codings[k].quantiserOffset, k == 0 ? 0 : settings.heldKeyQuantiserOffset);
+                EXPECT_EQ(codings[k].quantiserOffset,
+                          k == 0 ? 0 : settings.crossfadeOffsets.heldKey);
             }
         }
         EXPECT_EQ(keys, c.keys) << ::testing::PrintToString(c.runs);

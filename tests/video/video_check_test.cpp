@@ -90,10 +90,14 @@ TEST(VideoCheck, OnlyTheVideoStreamCounts)
 {
     TempWorkFolder work;
     writeVideo(work / "seven.mp4", 7);
+    // Three seconds of silence as raw samples, which every build of ffmpeg reads (the
+    // Windows build has no lavfi).
+    const fs::path silence = work / "silence.raw";
+    std::ofstream(silence, std::ios::binary) << std::string(3 * 8000 * 2, '\0');
     const std::string merged = (work / "merged.mp4").string();
-    ChildProcess ffmpeg("ffmpeg",
-                        {"-v", "error", "-i", (work / "seven.mp4").string(), "-f", "lavfi", "-i",
-                         "sine=duration=3", "-c:v", "copy", "-c:a", "aac", merged});
+    ChildProcess ffmpeg(
+        "ffmpeg", {"-v", "error", "-i", (work / "seven.mp4").string(), "-f", "s16le", "-ar", "8000",
+                   "-ac", "1", "-i", silence.string(), "-c:v", "copy", "-c:a", "aac", merged});
     ASSERT_TRUE(ffmpeg.waitForExit(std::chrono::milliseconds(-1)));
     ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.errorTail();
     EXPECT_EQ(storedFrameCount(merged), 7);
