@@ -2,11 +2,13 @@
 
 #include "heic_phone_photos.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,15 +114,20 @@ double meanMegabytes(const std::vector<std::string>& files)
 
 }  // namespace
 
-int runHeicPhonePhotosBench(int repeat)
+int runHeicPhonePhotosBench(int repeat, const std::string& inputs)
 {
     try {
-        const ScratchFolder scratch("vexilo-bench-heic-");
-        const fs::path& folder = scratch.path();
-        makeBenchInputs(folder, BenchPictures::phonePhotos);
+        const std::optional<ScratchFolder> scratch =
+            inputs.empty() ? std::optional<ScratchFolder>(std::in_place, "vexilo-bench-heic-")
+                           : std::nullopt;
+        const fs::path folder = scratch ? scratch->path() : fs::path(inputs);
         const fs::path jpegs = folder / "pics";
         const fs::path heics = folder / "heic";
-        fs::create_directories(heics);
+        const bool made = !fs::exists(heics);
+        if (made) {
+            makeBenchInputs(folder, BenchPictures::phonePhotos);
+            fs::create_directories(heics);
+        }
         const std::vector<std::string> jpegFiles = listVisibleEntries(jpegs.string());
         std::vector<std::string> heicFiles;
         double psnr = 0;
@@ -128,13 +135,16 @@ int runHeicPhonePhotosBench(int repeat)
         for (const std::string& jpeg : jpegFiles) {
             const cv::Mat pixels = cv::imread(jpeg, cv::IMREAD_COLOR);
             heicFiles.push_back((heics / (fs::path(jpeg).stem().string() + ".heic")).string());
-            writeHeic(heicFiles.back(), pixels, kHeicQuality);
+            if (made) {
+                writeHeic(heicFiles.back(), pixels, kHeicQuality);
+            }
             psnr += cv::PSNR(decodeHeifPicture(heicFiles.back()), pixels);
         }
         std::printf(
             "vexilo_bench: %d phone photos of 4032 x 3024, JPEG (quality 90) and HEIC "
-            "(x265, quality %d), fitted to %d x %d; HEIC made in %.0f s\n",
-            kPhonePhotoCount, kHeicQuality, kTemplateWidth, kTemplateHeight, secondsSince(making));
+            "(x265, quality %d), fitted to %d x %d; HEIC %s in %.0f s\n",
+            kPhonePhotoCount, kHeicQuality, kTemplateWidth, kTemplateHeight, made ? "made" : "read",
+            secondsSince(making));
         std::printf(
             "  mean file: JPEG %.2f MB, HEIC %.2f MB; HEIC's PSNR against the JPEG's "
             "pixels %.2f dB\n",
@@ -164,16 +174,24 @@ int runHeicPhonePhotosBench(int repeat)
             ratios.push_back(heic.seconds / jpeg.seconds);
         }
 
-        // The decoding alone, one picture after the other, in processor time.
+        // The decoding alone, one picture after the other, in processor time; the HEICs also
+        // through libde265, whose pixels libavcodec's must match.
         double jpegDecoding = 0;
         double heicDecoding = 0;
+        double libde265Decoding = 0;
+        double largestDifference = 0;
         for (std::size_t i = 0; i < jpegFiles.size(); ++i) {
             double before = processorSeconds();
             cv::imread(jpegFiles[i], cv::IMREAD_UNCHANGED);
             jpegDecoding += processorSeconds() - before;
             before = processorSeconds();
-            decodeHeifPicture(heicFiles[i]);
+            const cv::Mat byLibavcodec = decodeHeifPicture(heicFiles[i]);
             heicDecoding += processorSeconds() - before;
+            before = processorSeconds();
+            const cv::Mat byLibde265 = decodeHeifPicture(heicFiles[i], "libde265");
+            libde265Decoding += processorSeconds() - before;
+            largestDifference =
+                std::max(largestDifference, cv::norm(byLibavcodec, byLibde265, cv::NORM_INF));
         }
         const double heicFittingCpu = median(heicCpu);
         std::printf(
@@ -184,8 +202,12 @@ int runHeicPhonePhotosBench(int repeat)
                     heicFittingCpu);
         std::printf(
             "  decoding alone: JPEG %.3f s a photo (OpenCV), HEIC %.3f s a photo "
-            "(libheif, with its colour conversion to interleaved RGB)\n",
-            jpegDecoding / kPhonePhotoCount, heicDecoding / kPhonePhotoCount);
+            "(libheif, with its colour conversion to interleaved RGB; HEVC by libavcodec), "
+            "%.3f s with libde265\n",
+            jpegDecoding / kPhonePhotoCount, heicDecoding / kPhonePhotoCount,
+            libde265Decoding / kPhonePhotoCount);
+        std::printf("  largest difference between libavcodec's and libde265's pixels: %.0f\n",
+                    largestDifference);
         std::printf("  libheif's decoding: %.0f %% of the HEIC fitting's processor time\n",
                     100.0 * heicDecoding / heicFittingCpu);
         return 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include <opencv2/core.hpp>
 
@@ -12,10 +13,14 @@
 // within the fitting's budget). Prints for both the fitting's wall-clock and processor time,
 // the files' mean size and the HEIC's PSNR against the JPEG's pixels it was encoded from; then
 // the decoding alone, one picture after the other (OpenCV's for the JPEGs, libheif's for the
-// HEICs), as the part of the fitting that libheif's decoding takes. repeat runs both fittings
-// that many times, in alternating order, and prints the medians. The target: HEIC fitting /
-// JPEG fitting <= 1.5. Returns the program's exit status.
-int runHeicPhonePhotosBench(int repeat);
+// HEICs, with libavcodec's HEVC decoder and again with libde265's, and the largest difference
+// between their pixels), as the part of the fitting that libheif's decoding takes. repeat runs both
+// fittings that many times, in alternating order, and prints the medians. The target: HEIC fitting
+// / JPEG fitting <= 1.5. inputs, when not empty, is a folder that keeps the photos between runs
+// (made there the first time, as its pics and heic folders), so that programs built otherwise
+// fit the same files; otherwise they are made in a scratch folder and removed. Returns the
+// program's exit status.
+int runHeicPhonePhotosBench(int repeat, const std::string& inputs);
 
 // Encodes an 8-bit BGR picture as HEIC with libheif's x265 encoder at the given quality, at
 // x265's fastest preset. Throws std::runtime_error with libheif's message.

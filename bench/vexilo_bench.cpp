@@ -7,7 +7,8 @@
 // (the old way), each with its file size and mean PSNR against the fitted pictures.
 //
 //   build/bench/vexilo_bench [--repeat N] [--phone-photos] [seconds]
-//   build/bench/vexilo_bench [--repeat N] --phone-photos --heic   (bench/heic_phone_photos.h)
+//   build/bench/vexilo_bench [--repeat N] --phone-photos --heic [--inputs FOLDER]
+//       (bench/heic_phone_photos.h)
 //   build/bench/vexilo_bench [--repeat N] --big-folder   (bench/big_folder.h)
 //   build/bench/vexilo_bench [--repeat N] --effects [--captions] [seconds]
 //                                                                 (bench/effects_bench.h)
@@ -358,6 +359,7 @@ struct Options {
     bool effects = false;
     bool captions = false;  // with effects
     bool sideBySide = false;
+    std::string heicInputs;    // the folder that keeps the HEIC bench's photos
     std::string makeInputsIn;  // set in the child run that makes the inputs
     std::string compareIn;     // set in the child run that compares the encoders
 };
@@ -391,8 +393,11 @@ Options parseOptions(const QCoreApplication& application)
     compare.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption heic(
         "heic", "With --phone-photos: only the fitting, of the photos as JPEG and as HEIC.");
-    parser.addOptions(
-        {repeat, phonePhotos, heic, bigFolder, effects, captions, sideBySide, makeInputs, compare});
+    const QCommandLineOption heicInputs(
+        "inputs", "With --heic: keeps the photos in folder, made there only the first time.",
+        "folder");
+    parser.addOptions({repeat, phonePhotos, heic, heicInputs, bigFolder, effects, captions,
+                       sideBySide, makeInputs, compare});
     parser.addPositionalArgument("seconds", "The video's length, 60 when left out.", "[seconds]");
     parser.process(application);
 
@@ -409,6 +414,7 @@ Options parseOptions(const QCoreApplication& application)
     }
     options.phonePhotos = parser.isSet(phonePhotos);
     options.heic = parser.isSet(heic);
+    options.heicInputs = parser.value(heicInputs).toStdString();
     options.bigFolder = parser.isSet(bigFolder);
     options.effects = parser.isSet(effects);
     options.captions = parser.isSet(captions);
@@ -444,7 +450,7 @@ int main(int argc, char** argv)
         return runEffectsBench(options.repeat, options.seconds, options.captions);
     }
     if (options.phonePhotos && options.heic) {
-        return runHeicPhonePhotosBench(options.repeat);
+        return runHeicPhonePhotosBench(options.repeat, options.heicInputs);
     }
     if (options.sideBySide) {
         return runSideBySideBench(options.repeat, options.seconds);

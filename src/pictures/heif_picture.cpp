@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/path_text.h"
+#include "pictures/hevc_decoder.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ struct PrimaryImage {
 
 PrimaryImage openPrimaryImage(const std::string& path)
 {
+    registerHevcDecoder();
     PrimaryImage primary{std::make_unique<HeifFile>(),
                          std::unique_ptr<heif_context, ContextDeleter>(heif_context_alloc()),
                          {}};
@@ -110,7 +112,7 @@ PictureHeader readHeifHeader(const std::string& path)
             QImageIOHandler::TransformationNone, "heif", pixels, 0};
 }
 
-cv::Mat decodeHeifPicture(const std::string& path)
+cv::Mat decodeHeifPicture(const std::string& path, const char* decoderId)
 {
     const PrimaryImage primary = openPrimaryImage(path);
     heif_image_handle* handle = primary.handle.get();
@@ -121,6 +123,7 @@ cv::Mat decodeHeifPicture(const std::string& path)
                : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(
         heif_decoding_options_alloc());
+    options->decoder_id = decoderId;
     heif_image* decodedImage = nullptr;
     check(heif_decode_image(handle, &decodedImage, heif_colorspace_RGB, chroma, options.get()));
     const std::unique_ptr<heif_image, ImageDeleter> decoded(decodedImage);

@@ -13,7 +13,7 @@
 // as libheif composes it (the tiles of a grid image put together) and turns it upright by the
 // file's own transformations (rotation, mirror, clean aperture). An EXIF orientation the file
 // also carries is never applied: it describes the picture as coded, before those
-// transformations.
+// transformations. HEVC is decoded by libavcodec (pictures/hevc_decoder.h).
 
 // The header of the HEIF file at path, read from its boxes without decoding: the primary
 // image's size as shown, format "heif", no orientation (libheif applies it) and the pixel
@@ -23,8 +23,10 @@ PictureHeader readHeifHeader(const std::string& path);
 
 // The primary image of the HEIF file at path, upright, as an 8-bit BGR picture, BGRA with
 // alpha; samples of more than 8 bits scaled to 8 as 16-bit ones are (picture_decoding.h).
-// Throws std::runtime_error with libheif's message when it cannot be decoded.
-cv::Mat decodeHeifPicture(const std::string& path);
+// decoderId names the decoder libheif decodes it with (heif_decoding_options::decoder_id, as
+// "libde265"); null for the one libheif chooses. Throws std::runtime_error with libheif's
+// message when it cannot be decoded.
+cv::Mat decodeHeifPicture(const std::string& path, const char* decoderId = nullptr);
 
 // The primary image's first Exif metadata item as libheif gives it, read from the file's boxes
 // without decoding: a 4-byte big-endian offset to the TIFF header, then the EXIF data. Empty

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file includes a header from a folder above its own:
-#   app > job > soundtrack, measure > video > frames > storage, pictures, av > base
+#   app > job > soundtrack, measure > video > frames, pictures > storage, av > base
 # Folders of one level stand side by side and share only what lies below them.
 # Usage: include_layers_test.sh SOURCE-ROOT
 set -euo pipefail
 src="${1:?usage: include_layers_test.sh SOURCE-ROOT}"
 
-declare -A level=([base]=0 [av]=1 [pictures]=1 [storage]=1 [frames]=2 [video]=3 [soundtrack]=4 [measure]=4 [job]=5 [app]=6)
+declare -A level=([base]=0 [av]=1 [pictures]=2 [storage]=1 [frames]=2 [video]=3 [soundtrack]=4 [measure]=4 [job]=5 [app]=6)
 
 faults=0
 checked=0
