@@ -52,7 +52,7 @@ cv::Mat decodedBy(const fs::path& file, const char* id)
 {
     const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
                                                                               heif_context_free);
-    EXPECT_EQ(heif_context_read_from_file(context.get(), file.c_str(), nullptr).code,
+    EXPECT_EQ(heif_context_read_from_file(context.get(), file.string().c_str(), nullptr).code,
               heif_error_Ok);
     heif_image_handle* rawHandle = nullptr;
     EXPECT_EQ(heif_context_get_primary_image_handle(context.get(), &rawHandle).code, heif_error_Ok);
