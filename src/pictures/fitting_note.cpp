@@ -46,25 +46,29 @@ std::string namesInNote(const std::vector<std::string>& names)
                                        : list;
 }
 
+// The note of named entries: their count and names, in the text for one or for more.
+std::string namedEntriesNote(const char* one, const char* more,
+                             const std::vector<std::string>& names)
+{
+    return noteText(names.size() == 1 ? one : more,
+                    {std::to_string(names.size()), namesInNote(names)});
+}
+
 }  // namespace
 
 std::string fittingNote(const FittedFolder& fitted)
 {
     std::vector<std::string> parts;
-    if (const std::size_t count = fitted.passedOver.size(); count > 0) {
-        parts.push_back(noteText(count == 1 ? QT_TRANSLATE_NOOP("Note",
-                                                                "passed over %1 file that is not "
-                                                                "a picture: %2")
-                                            : QT_TRANSLATE_NOOP("Note",
-                                                                "passed over %1 files that are "
-                                                                "not pictures: %2"),
-                                 {std::to_string(count), namesInNote(fitted.passedOver)}));
+    if (!fitted.passedOver.empty()) {
+        parts.push_back(namedEntriesNote(
+            QT_TRANSLATE_NOOP("Note", "passed over %1 file that is not a picture: %2"),
+            QT_TRANSLATE_NOOP("Note", "passed over %1 files that are not pictures: %2"),
+            fitted.passedOver));
     }
-    if (const std::size_t count = fitted.foldersPassedOver.size(); count > 0) {
-        parts.push_back(noteText(count == 1
-                                     ? QT_TRANSLATE_NOOP("Note", "passed over %1 folder: %2")
-                                     : QT_TRANSLATE_NOOP("Note", "passed over %1 folders: %2"),
-                                 {std::to_string(count), namesInNote(fitted.foldersPassedOver)}));
+    if (!fitted.foldersPassedOver.empty()) {
+        parts.push_back(namedEntriesNote(QT_TRANSLATE_NOOP("Note", "passed over %1 folder: %2"),
+                                         QT_TRANSLATE_NOOP("Note", "passed over %1 folders: %2"),
+                                         fitted.foldersPassedOver));
     }
     for (const std::string& name : fitted.cutShort) {
         parts.push_back(noteText(
@@ -75,14 +79,11 @@ std::string fittingNote(const FittedFolder& fitted)
             noteText(QT_TRANSLATE_NOOP("Note", "passed over captions.txt: line %1 is not UTF-8"),
                      {std::to_string(fitted.captionsLineNotUtf8)}));
     }
-    if (const std::size_t count = fitted.unknownCaptionNames.size(); count > 0) {
-        parts.push_back(noteText(count == 1 ? QT_TRANSLATE_NOOP("Note",
-                                                                "captions.txt names %1 picture "
-                                                                "that is not there: %2")
-                                            : QT_TRANSLATE_NOOP("Note",
-                                                                "captions.txt names %1 pictures "
-                                                                "that are not there: %2"),
-                                 {std::to_string(count), namesInNote(fitted.unknownCaptionNames)}));
+    if (!fitted.unknownCaptionNames.empty()) {
+        parts.push_back(namedEntriesNote(
+            QT_TRANSLATE_NOOP("Note", "captions.txt names %1 picture that is not there: %2"),
+            QT_TRANSLATE_NOOP("Note", "captions.txt names %1 pictures that are not there: %2"),
+            fitted.unknownCaptionNames));
     }
     if (fitted.leftOut > 0) {
         parts.push_back(noteText(
