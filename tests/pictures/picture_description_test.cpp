@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<unsigned char> exifBody(const std::vector<unsigned char>& tiff)
-{
-    std::vector<unsigned char> body = {'E', 'x', 'i', 'f', 0, 0};
-    body.insert(body.end(), tiff.begin(), tiff.end());
-    return body;
-}
-
 // A PNG iTXt chunk's body: keyword, no compression, no language.
 std::string iTxt(const std::string& keyword, const std::string& text)
 {
@@ -35,16 +28,16 @@ TEST(PictureDescription, ReadsTheWordsPhotoManagersStoreInThePhoto)
     const TempWorkFolder work;
     const fs::path folder = work.path();
     const std::string xmp = xmpDescribed({{"en", "Second"}, {"x-default", "湖边 by the lake"}});
-    writeJpegWithApp1(folder / "exif.jpg", {exifBody(exifDescribed("Caf\xC3\xA9 at noon"))});
-    writeJpegWithApp1(folder / "latin1.jpg", {exifBody(exifDescribed("Caf\xE9"))});
+    writeJpegWithApp1(folder / "exif.jpg", {exifSegment(exifDescribed("Caf\xC3\xA9 at noon"))});
+    writeJpegWithApp1(folder / "latin1.jpg", {exifSegment(exifDescribed("Caf\xE9"))});
     writeJpegWithApp1(folder / "both.jpg",
-                      {exifBody(exifDescribed("OLD CAMERA")), xmpSegment(xmp)});
-    writeJpegWithApp1(folder / "blank.jpg", {exifBody(exifDescribed("          "))});
+                      {exifSegment(exifDescribed("OLD CAMERA")), xmpSegment(xmp)});
+    writeJpegWithApp1(folder / "blank.jpg", {exifSegment(exifDescribed("          "))});
     writePngWithText(folder / "xmp.png", {{"iTXt", iTxt("XML:com.adobe.xmp", xmp)}});
     writePngWithText(folder / "text.png", {{"tEXt", std::string("Description\0Sunset", 18)}});
     writeJpegWithApp1(folder / "takeout.jpg", {});
     std::ofstream(folder / "takeout.jpg.json") << R"({"description": "From Takeout"})";
-    writeJpegWithApp1(folder / "own.jpg", {exifBody(exifDescribed("Own words"))});
+    writeJpegWithApp1(folder / "own.jpg", {exifSegment(exifDescribed("Own words"))});
     std::ofstream(folder / "own.json") << R"({"description": "Not these"})";
 
     const struct {

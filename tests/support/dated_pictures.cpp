@@ -95,14 +95,20 @@ std::vector<unsigned char> exifTakenAt(const std::string& date, const std::strin
     return tiff.bytes;
 }
 
+std::vector<unsigned char> exifSegment(const std::vector<unsigned char>& exif)
+{
+    const std::string_view header("Exif\0\0", 6);
+    std::vector<unsigned char> body(header.begin(), header.end());
+    body.insert(body.end(), exif.begin(), exif.end());
+    return body;
+}
+
 void writeJpegWithExif(const std::filesystem::path& file, const std::vector<unsigned char>& exif,
                        const cv::Scalar& bgr)
 {
     std::vector<std::vector<unsigned char>> bodies;
     if (!exif.empty()) {
-        const std::string_view header("Exif\0\0", 6);
-        std::vector<unsigned char>& body = bodies.emplace_back(header.begin(), header.end());
-        body.insert(body.end(), exif.begin(), exif.end());
+        bodies.push_back(exifSegment(exif));
     }
     writeJpegWithApp1(file, bodies, bgr);
 }

@@ -25,6 +25,9 @@ std::string xmpDescribed(const std::vector<std::pair<std::string, std::string>>&
 // The body of a JPEG's APP1 segment that carries an XMP packet.
 std::vector<unsigned char> xmpSegment(const std::string& xmp);
 
+// The body of a JPEG's APP1 segment that carries an EXIF block (a TIFF structure).
+std::vector<unsigned char> exifSegment(const std::vector<unsigned char>& exif);
+
 // Writes a small JPEG of one colour with APP1 segments of the given bodies (each beginning
 // with its name, "Exif\0\0" and the like) right after the start marker.
 void writeJpegWithApp1(const std::filesystem::path& file,
