@@ -85,6 +85,13 @@ void makeBenchInputs(const fs::path& folder, BenchPictures pictures)
     }
 }
 
+void makeBenchInputs(const fs::path& folder, const fs::path& picture)
+{
+    write(folder / "backpic.png", photographLike(kTemplateWidth, kTemplateHeight, 99));
+    fs::create_directories(folder / "pics");
+    fs::copy_file(picture, folder / "pics" / picture.filename());
+}
+
 ScratchFolder::ScratchFolder(const std::string& prefix)
     : path_(fs::temp_directory_path() / (prefix + std::to_string(std::random_device{}())))
 {

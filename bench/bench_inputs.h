@@ -23,6 +23,9 @@ inline constexpr int kPhonePhotoCount = 60;
 // Makes, in folder: backpic.png (1080 x 1920) and pics/ with the pictures.
 void makeBenchInputs(const std::filesystem::path& folder, BenchPictures pictures);
 
+// Makes, in folder: backpic.png (1080 x 1920) and pics/ with a copy of picture alone.
+void makeBenchInputs(const std::filesystem::path& folder, const std::filesystem::path& picture);
+
 // A fresh folder under the system's temporary folder, named prefix and a random number, removed
 // with all it holds when the object goes.
 class ScratchFolder {

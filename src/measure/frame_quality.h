@@ -18,3 +18,21 @@ std::vector<double> framePsnrs(const std::string& path, const std::vector<std::s
                                const std::vector<long long>& runLengths,
                                const FrameEffects& effects, FrameSize frameSize,
                                const std::vector<std::string>& wordsLayers = {});
+
+// One frame of a video against the frame as drawn: its PSNR, as framePsnrs gives it; its
+// sharpness, the variance of the Laplacian of its luma over that of the drawn frame's (1 where
+// the coding kept the fine detail as drawn, less where it smoothed it); and the type of picture
+// it was coded as ('I', 'P' or 'B').
+struct FrameMeasure {
+    double psnr = 0;
+    double sharpness = 0;
+    char pictureType = '?';
+};
+
+// Each frame of the video at path measured against the frame as drawn, drawn and checked as
+// framePsnrs does.
+std::vector<FrameMeasure> frameMeasures(const std::string& path,
+                                        const std::vector<std::string>& pictures,
+                                        const std::vector<long long>& runLengths,
+                                        const FrameEffects& effects, FrameSize frameSize,
+                                        const std::vector<std::string>& wordsLayers = {});
