@@ -16,6 +16,7 @@ inline const std::string kFrameFilesDone = "生成完成~";
 enum class BenchPictures {
     assorted,     // ten photograph-like JPEGs of 0.25 to 24 megapixels, assorted shapes
     phonePhotos,  // sixty photograph-like 4032 x 3024 JPEGs of quality 90
+    woodGrain,    // one 1080 x 1920 JPEG of fine wood grain (quality 95), for the slow zoom
 };
 
 inline constexpr int kPhonePhotoCount = 60;

@@ -80,6 +80,10 @@ struct Figures {
     double worstPsnr = 0;   // dB, the worst frame's
     double sharpnessP = 0;  // the P-frames' mean sharpness against the frames as drawn, 0 for none
     double sharpnessB = 0;  // the B-frames'
+    double keptP = 0;       // the P-frames' mean detail kept of the frames as drawn, 0 for none
+    double keptB = 0;       // the B-frames'
+    double psnrP = 0;       // dB, the P-frames' mean PSNR
+    double psnrB = 0;       // dB, the B-frames'
 };
 
 // How much sharper the P-frames are than the B-frames, in per cent.
@@ -135,11 +139,13 @@ void measureFrames(const fs::path& video, const PictureRuns& runs, const FrameEf
                       {kTemplateWidth, kTemplateHeight}, wordsLayers);
     double sum = 0;
     figures.worstPsnr = measures.front().psnr;
-    std::map<char, std::vector<double>> sharpness;
+    std::map<char, std::vector<double>> sharpness, kept, psnrs;
     for (const FrameMeasure& measure : measures) {
         sum += measure.psnr;
         figures.worstPsnr = std::min(figures.worstPsnr, measure.psnr);
         sharpness[measure.pictureType].push_back(measure.sharpness);
+        kept[measure.pictureType].push_back(measure.keptDetail);
+        psnrs[measure.pictureType].push_back(measure.psnr);
     }
     figures.meanPsnr = sum / static_cast<double>(measures.size());
     const auto meanOf = [](const std::vector<double>& values) {
@@ -149,6 +155,10 @@ void measureFrames(const fs::path& video, const PictureRuns& runs, const FrameEf
     };
     figures.sharpnessP = meanOf(sharpness['P']);
     figures.sharpnessB = meanOf(sharpness['B']);
+    figures.keptP = meanOf(kept['P']);
+    figures.keptB = meanOf(kept['B']);
+    figures.psnrP = meanOf(psnrs['P']);
+    figures.psnrB = meanOf(psnrs['B']);
 }
 
 Figures runJob(const fs::path& folder, int seconds, const FrameEffects& effects, bool words)
@@ -194,25 +204,30 @@ void printFigures(const char* name, const Figures& f, double minutes, double tim
     }
     std::printf(" %6.2f dB mean %6.2f dB worst", f.meanPsnr, f.worstPsnr);
     if (f.sharpnessP > 0 && f.sharpnessB > 0) {
-        std::printf(" sharpness P %.3f B %.3f (P %+.1f %%)", f.sharpnessP, f.sharpnessB,
-                    sharpnessSpread(f));
+        std::printf(
+            " sharpness P %.3f B %.3f (P %+.1f %%) detail kept P %.3f B %.3f (P %+.1f %%) "
+            "PSNR P %.2f B %.2f dB",
+            f.sharpnessP, f.sharpnessB, sharpnessSpread(f), f.keptP, f.keptB,
+            100 * (f.keptP / f.keptB - 1), f.psnrP, f.psnrB);
     }
     std::printf("\n");
 }
 
 }  // namespace
 
-int runEffectsBench(int repeat, int seconds, bool words, const std::string& picture)
+int runEffectsBench(int repeat, int seconds, bool words, const std::string& picture, bool woodGrain)
 {
     try {
-        const std::vector<Scenario>& scenarios = !picture.empty() ? kPictureScenarios
-                                                 : words          ? kWordsScenarios
-                                                                  : kScenarios;
+        const bool onePicture = woodGrain || !picture.empty();
+        const std::vector<Scenario>& scenarios = onePicture ? kPictureScenarios
+                                                 : words    ? kWordsScenarios
+                                                            : kScenarios;
         const ScratchFolder scratch("vexilo-effects-bench-");
-        if (picture.empty()) {
-            makeBenchInputs(scratch.path(), BenchPictures::assorted);
-        } else {
+        if (!picture.empty()) {
             makeBenchInputs(scratch.path(), fs::path(picture));
+        } else {
+            makeBenchInputs(scratch.path(),
+                            woodGrain ? BenchPictures::woodGrain : BenchPictures::assorted);
         }
         if (words) {
             writeCaptions(scratch.path() / "pics");
@@ -221,8 +236,11 @@ int runEffectsBench(int repeat, int seconds, bool words, const std::string& pict
             "vexilo_bench --effects: %d s portrait video of %s, "
             "%d x %d; peak target <= %ld MB; PSNR of the encoded frames against the frames as "
             "drawn, targets: mean >= plain's - %.0f dB, worst >= own mean - %.0f dB\n",
-            seconds, picture.empty() ? "10 assorted pictures" : picture.c_str(), kTemplateWidth,
-            kTemplateHeight, kPeakTarget, kBelowPlainMean, kBelowOwnMean);
+            seconds,
+            !picture.empty() ? picture.c_str()
+            : woodGrain      ? "fine wood grain"
+                             : "10 assorted pictures",
+            kTemplateWidth, kTemplateHeight, kPeakTarget, kBelowPlainMean, kBelowOwnMean);
         const double minutes = seconds / 60.0;
         std::vector<std::vector<Figures>> all(scenarios.size());
         for (int run = 1; run <= repeat; ++run) {
@@ -246,7 +264,8 @@ int runEffectsBench(int repeat, int seconds, bool words, const std::string& pict
             for (double Figures::*field :
                  {&Figures::seconds, &Figures::processor, &Figures::peak, &Figures::megabytes,
                   &Figures::timesPlain, &Figures::meanPsnr, &Figures::worstPsnr,
-                  &Figures::sharpnessP, &Figures::sharpnessB}) {
+                  &Figures::sharpnessP, &Figures::sharpnessB, &Figures::keptP, &Figures::keptB,
+                  &Figures::psnrP, &Figures::psnrB}) {
                 std::vector<double> values;
                 for (const Figures& figures : all[s]) {
                     values.push_back(figures.*field);

@@ -17,5 +17,7 @@
 // frame's Laplacian variance against the frame as drawn's (measure/frame_quality), and how much
 // sharper the P-frames are: a zoom whose P-frames stand out shimmers at a quarter of the frame
 // rate. With picture, the job shows that picture alone (fine detail, such as wood grain), plain
-// and zoomed. Returns the program's exit status.
-int runEffectsBench(int repeat, int seconds, bool words = false, const std::string& picture = {});
+// and zoomed; with woodGrain, so it does a 1080 x 1920 picture of fine wood grain that it makes
+// (bench_inputs). Returns the program's exit status.
+int runEffectsBench(int repeat, int seconds, bool words = false, const std::string& picture = {},
+                    bool woodGrain = false);

@@ -47,12 +47,17 @@ void compareFrames(const std::string& path, const std::vector<std::string>& pict
     }
 }
 
-double laplacianVariance(const cv::Mat& plane)
+cv::Mat laplacianOf(const cv::Mat& plane)
 {
     cv::Mat laplacian;
     cv::Laplacian(plane, laplacian, CV_32F);
+    return laplacian;
+}
+
+double variance(const cv::Mat& values)
+{
     cv::Scalar mean, deviation;
-    cv::meanStdDev(laplacian, mean, deviation);
+    cv::meanStdDev(values, mean, deviation);
     return deviation[0] * deviation[0];
 }
 
@@ -78,16 +83,23 @@ std::vector<FrameMeasure> frameMeasures(const std::string& path,
                                         const std::vector<std::string>& wordsLayers)
 {
     std::vector<FrameMeasure> measures;
+    cv::Mat drawnLaplacian;
     double drawnVariance = 0;
+    double drawnSquares = 0;
     compareFrames(
         path, pictures, runLengths, effects, frameSize, wordsLayers,
         [&](const YuvPlanes& drawn, bool drawnAnew, const YuvPlanes& decoded, char pictureType) {
             if (drawnAnew) {
-                drawnVariance = laplacianVariance(drawn[0]);
+                drawnLaplacian = laplacianOf(drawn[0]);
+                drawnVariance = variance(drawnLaplacian);
+                drawnSquares = drawnLaplacian.dot(drawnLaplacian);
             }
-            const double variance = laplacianVariance(decoded[0]);
-            measures.push_back({psnr(drawn, decoded),
-                                drawnVariance > 0 ? variance / drawnVariance : 1.0, pictureType});
+            const cv::Mat laplacian = laplacianOf(decoded[0]);
+            measures.push_back(
+                {psnr(drawn, decoded),
+                 drawnVariance > 0 ? variance(laplacian) / drawnVariance : 1.0,
+                 drawnSquares > 0 ? laplacian.dot(drawnLaplacian) / drawnSquares : 1.0,
+                 pictureType});
         });
     return measures;
 }
