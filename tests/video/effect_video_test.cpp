@@ -174,9 +174,10 @@ TEST_F(EffectVideo, WordsStayStillWhileThePictureZooms)
 TEST_F(EffectVideo, FrameMeasuresTellABlurredFrameFromTheFrameAsDrawn)
 {
     size = {96, 128};
-    const cv::Mat sharp = textured(size, 3);
-    cv::Mat blurred;
-    cv::GaussianBlur(sharp, blurred, {0, 0}, 1.5);
+    cv::Mat noise(size, CV_8UC3), sharp, blurred;
+    cv::randu(noise, 0, 255);
+    cv::GaussianBlur(noise, sharp, {0, 0}, 0.8);
+    cv::GaussianBlur(sharp, blurred, {0, 0}, 2.0);
     addRun(sharp, 25);
     addRun(blurred, 25);
     encode({});
