@@ -2,6 +2,7 @@
 
 #include "bench_inputs.h"
 
+#include <cmath>
 #include <iterator>
 #include <random>
 #include <stdexcept>
@@ -64,10 +65,45 @@ void write(const fs::path& file, const cv::Mat& picture, const std::vector<int>&
     }
 }
 
+// Fine wood grain running down the picture: faint bands a few pixels apart that wander across
+// it, with streaks of finer noise along them, in the browns of wood (some 3 levels either way in
+// luma, the fine detail a coarser quantiser loses first).
+cv::Mat woodGrain(int width, int height)
+{
+    cv::RNG rng(7);
+    cv::Mat wander(height / 64 + 2, width / 64 + 2, CV_32F);
+    rng.fill(wander, cv::RNG::NORMAL, 0, 6);
+    cv::resize(wander, wander, cv::Size(width, height), 0, 0, cv::INTER_CUBIC);
+    cv::Mat streaks(height, width, CV_32F);
+    rng.fill(streaks, cv::RNG::NORMAL, 0, 1);
+    cv::GaussianBlur(streaks, streaks, {0, 0}, 0.6, 6.0);
+    constexpr double kPi = 3.14159265358979;
+    cv::Mat picture(height, width, CV_8UC3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double along = x + 9 * std::sin(y / 140.0) + wander.at<float>(y, x);
+            const double period = 4.5 + 1.5 * std::sin(x / 37.0);
+            const double tone =
+                0.5 + 0.08 * std::sin(2 * kPi * along / period) + 0.04 * streaks.at<float>(y, x);
+            picture.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(30 + 50 * tone),
+                                                    cv::saturate_cast<uchar>(70 + 80 * tone),
+                                                    cv::saturate_cast<uchar>(110 + 110 * tone));
+        }
+    }
+    return picture;
+}
+
 }  // namespace
 
 void makeBenchInputs(const fs::path& folder, BenchPictures pictures)
 {
+    if (pictures == BenchPictures::woodGrain) {
+        write(folder / "backpic.png", photographLike(kTemplateWidth, kTemplateHeight, 99));
+        fs::create_directories(folder / "pics");
+        write(folder / "pics" / "wood.jpg", woodGrain(kTemplateWidth, kTemplateHeight),
+              {cv::IMWRITE_JPEG_QUALITY, 95});
+        return;
+    }
     write(folder / "backpic.png", photographLike(kTemplateWidth, kTemplateHeight, 99));
     fs::create_directories(folder / "pics");
     std::vector<InputPicture> inputs(std::begin(kPictures), std::end(kPictures));
@@ -83,6 +119,13 @@ void makeBenchInputs(const fs::path& folder, BenchPictures pictures)
         write(folder / "pics" / (input.stem + ".jpg"),
               photographLike(input.width, input.height, seed++), {cv::IMWRITE_JPEG_QUALITY, 90});
     }
+}
+
+void makeBenchInputs(const fs::path& folder, const fs::path& picture)
+{
+    write(folder / "backpic.png", photographLike(kTemplateWidth, kTemplateHeight, 99));
+    fs::create_directories(folder / "pics");
+    fs::copy_file(picture, folder / "pics" / picture.filename());
 }
 
 ScratchFolder::ScratchFolder(const std::string& prefix)

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -45,6 +47,11 @@ const std::vector<Scenario> kWordsScenarios = {
     {"zoom + words", {.zoom = true}, 0, true},
 };
 
+const std::vector<Scenario> kPictureScenarios = {
+    {"plain", {}, 0},
+    {"zoom", {.zoom = true}, 3.0},
+};
+
 // One line of words for each bench picture, Chinese and English, some long enough to wrap.
 void writeCaptions(const fs::path& pics)
 {
@@ -71,7 +78,19 @@ struct Figures {
     double timesPlain = 0;  // seconds / the plain job's
     double meanPsnr = 0;    // dB, the encoded frames against the frames as drawn
     double worstPsnr = 0;   // dB, the worst frame's
+    double sharpnessP = 0;  // the P-frames' mean sharpness against the frames as drawn, 0 for none
+    double sharpnessB = 0;  // the B-frames'
+    double keptP = 0;       // the P-frames' mean detail kept of the frames as drawn, 0 for none
+    double keptB = 0;       // the B-frames'
+    double psnrP = 0;       // dB, the P-frames' mean PSNR
+    double psnrB = 0;       // dB, the B-frames'
 };
+
+// How much sharper the P-frames are than the B-frames, in per cent.
+double sharpnessSpread(const Figures& f)
+{
+    return 100 * (f.sharpnessP / f.sharpnessB - 1);
+}
 
 // Keeps the fitted pictures and their runs once the frame files are written (the time this
 // takes is taken off the job's).
@@ -115,14 +134,31 @@ void measureFrames(const fs::path& video, const PictureRuns& runs, const FrameEf
         const fs::path layer = fs::path(run.picture).replace_extension(".words");
         wordsLayers.push_back(fs::exists(layer) ? layer.string() : std::string());
     }
-    const std::vector<double> psnrs = framePsnrs(video.string(), pictures, runLengths, effects,
-                                                 {kTemplateWidth, kTemplateHeight}, wordsLayers);
+    const std::vector<FrameMeasure> measures =
+        frameMeasures(video.string(), pictures, runLengths, effects,
+                      {kTemplateWidth, kTemplateHeight}, wordsLayers);
     double sum = 0;
-    for (const double value : psnrs) {
-        sum += value;
+    figures.worstPsnr = measures.front().psnr;
+    std::map<char, std::vector<double>> sharpness, kept, psnrs;
+    for (const FrameMeasure& measure : measures) {
+        sum += measure.psnr;
+        figures.worstPsnr = std::min(figures.worstPsnr, measure.psnr);
+        sharpness[measure.pictureType].push_back(measure.sharpness);
+        kept[measure.pictureType].push_back(measure.keptDetail);
+        psnrs[measure.pictureType].push_back(measure.psnr);
     }
-    figures.meanPsnr = sum / static_cast<double>(psnrs.size());
-    figures.worstPsnr = *std::min_element(psnrs.begin(), psnrs.end());
+    figures.meanPsnr = sum / static_cast<double>(measures.size());
+    const auto meanOf = [](const std::vector<double>& values) {
+        return values.empty() ? 0.0
+                              : std::accumulate(values.begin(), values.end(), 0.0) /
+                                    static_cast<double>(values.size());
+    };
+    figures.sharpnessP = meanOf(sharpness['P']);
+    figures.sharpnessB = meanOf(sharpness['B']);
+    figures.keptP = meanOf(kept['P']);
+    figures.keptB = meanOf(kept['B']);
+    figures.psnrP = meanOf(psnrs['P']);
+    figures.psnrB = meanOf(psnrs['B']);
 }
 
 Figures runJob(const fs::path& folder, int seconds, const FrameEffects& effects, bool words)
@@ -166,25 +202,45 @@ void printFigures(const char* name, const Figures& f, double minutes, double tim
     if (timeTarget > 0) {
         std::printf(" (target <= %g)", timeTarget);
     }
-    std::printf(" %6.2f dB mean %6.2f dB worst\n", f.meanPsnr, f.worstPsnr);
+    std::printf(" %6.2f dB mean %6.2f dB worst", f.meanPsnr, f.worstPsnr);
+    if (f.sharpnessP > 0 && f.sharpnessB > 0) {
+        std::printf(
+            " sharpness P %.3f B %.3f (P %+.1f %%) detail kept P %.3f B %.3f (P %+.1f %%) "
+            "PSNR P %.2f B %.2f dB",
+            f.sharpnessP, f.sharpnessB, sharpnessSpread(f), f.keptP, f.keptB,
+            100 * (f.keptP / f.keptB - 1), f.psnrP, f.psnrB);
+    }
+    std::printf("\n");
 }
 
 }  // namespace
 
-int runEffectsBench(int repeat, int seconds, bool words)
+int runEffectsBench(int repeat, int seconds, bool words, const std::string& picture, bool woodGrain)
 {
     try {
-        const std::vector<Scenario>& scenarios = words ? kWordsScenarios : kScenarios;
+        const bool onePicture = woodGrain || !picture.empty();
+        const std::vector<Scenario>& scenarios = onePicture ? kPictureScenarios
+                                                 : words    ? kWordsScenarios
+                                                            : kScenarios;
         const ScratchFolder scratch("vexilo-effects-bench-");
-        makeBenchInputs(scratch.path(), BenchPictures::assorted);
+        if (!picture.empty()) {
+            makeBenchInputs(scratch.path(), fs::path(picture));
+        } else {
+            makeBenchInputs(scratch.path(),
+                            woodGrain ? BenchPictures::woodGrain : BenchPictures::assorted);
+        }
         if (words) {
             writeCaptions(scratch.path() / "pics");
         }
         std::printf(
-            "vexilo_bench --effects: %d s portrait video of 10 assorted pictures, "
+            "vexilo_bench --effects: %d s portrait video of %s, "
             "%d x %d; peak target <= %ld MB; PSNR of the encoded frames against the frames as "
             "drawn, targets: mean >= plain's - %.0f dB, worst >= own mean - %.0f dB\n",
-            seconds, kTemplateWidth, kTemplateHeight, kPeakTarget, kBelowPlainMean, kBelowOwnMean);
+            seconds,
+            !picture.empty() ? picture.c_str()
+            : woodGrain      ? "fine wood grain"
+                             : "10 assorted pictures",
+            kTemplateWidth, kTemplateHeight, kPeakTarget, kBelowPlainMean, kBelowOwnMean);
         const double minutes = seconds / 60.0;
         std::vector<std::vector<Figures>> all(scenarios.size());
         for (int run = 1; run <= repeat; ++run) {
@@ -207,7 +263,9 @@ int runEffectsBench(int repeat, int seconds, bool words)
             Figures middle;
             for (double Figures::*field :
                  {&Figures::seconds, &Figures::processor, &Figures::peak, &Figures::megabytes,
-                  &Figures::timesPlain, &Figures::meanPsnr, &Figures::worstPsnr}) {
+                  &Figures::timesPlain, &Figures::meanPsnr, &Figures::worstPsnr,
+                  &Figures::sharpnessP, &Figures::sharpnessB, &Figures::keptP, &Figures::keptB,
+                  &Figures::psnrP, &Figures::psnrB}) {
                 std::vector<double> values;
                 for (const Figures& figures : all[s]) {
                     values.push_back(figures.*field);

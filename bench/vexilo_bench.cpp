@@ -10,7 +10,8 @@
 //   build/bench/vexilo_bench [--repeat N] --phone-photos --heic [--inputs FOLDER]
 //       (bench/heic_phone_photos.h)
 //   build/bench/vexilo_bench [--repeat N] --big-folder   (bench/big_folder.h)
-//   build/bench/vexilo_bench [--repeat N] --effects [--captions] [seconds]
+//   build/bench/vexilo_bench [--repeat N] --effects [--captions | --picture FILE | --wood-grain]
+//                                                        [seconds]
 //                                                                 (bench/effects_bench.h)
 //   build/bench/vexilo_bench [--repeat N] --side-by-side [seconds]   (bench/side_by_side.h)
 //
@@ -357,7 +358,9 @@ struct Options {
     bool heic = false;
     bool bigFolder = false;
     bool effects = false;
-    bool captions = false;  // with effects
+    bool captions = false;   // with effects
+    std::string picture;     // with effects: the one picture shown
+    bool woodGrain = false;  // with effects: a picture of fine wood grain shown alone
     bool sideBySide = false;
     std::string heicInputs;    // the folder that keeps the HEIC bench's photos
     std::string makeInputsIn;  // set in the child run that makes the inputs
@@ -384,6 +387,10 @@ Options parseOptions(const QCoreApplication& application)
         "captions",
         "With --effects: plain without words, then plain, crossfade and zoom with "
         "captions, dates and a title.");
+    const QCommandLineOption picture(
+        "picture", "With --effects: this picture alone (fine detail), plain and zoomed.", "file");
+    const QCommandLineOption woodGrain(
+        "wood-grain", "With --effects: a picture of fine wood grain alone, plain and zoomed.");
     const QCommandLineOption sideBySide(
         "side-by-side", "Two command-line jobs one after the other, then side by side.");
     QCommandLineOption makeInputs("make-inputs", "Only makes the inputs in folder.", "folder");
@@ -396,8 +403,8 @@ Options parseOptions(const QCoreApplication& application)
     const QCommandLineOption heicInputs(
         "inputs", "With --heic: keeps the photos in folder, made there only the first time.",
         "folder");
-    parser.addOptions({repeat, phonePhotos, heic, heicInputs, bigFolder, effects, captions,
-                       sideBySide, makeInputs, compare});
+    parser.addOptions({repeat, phonePhotos, heic, heicInputs, bigFolder, effects, captions, picture,
+                       woodGrain, sideBySide, makeInputs, compare});
     parser.addPositionalArgument("seconds", "The video's length, 60 when left out.", "[seconds]");
     parser.process(application);
 
@@ -418,6 +425,8 @@ Options parseOptions(const QCoreApplication& application)
     options.bigFolder = parser.isSet(bigFolder);
     options.effects = parser.isSet(effects);
     options.captions = parser.isSet(captions);
+    options.picture = parser.value(picture).toStdString();
+    options.woodGrain = parser.isSet(woodGrain);
     options.sideBySide = parser.isSet(sideBySide);
     options.makeInputsIn = parser.value(makeInputs).toStdString();
     options.compareIn = parser.value(compare).toStdString();
@@ -447,7 +456,8 @@ int main(int argc, char** argv)
         return runBigFolderBench(options.repeat);
     }
     if (options.effects) {
-        return runEffectsBench(options.repeat, options.seconds, options.captions);
+        return runEffectsBench(options.repeat, options.seconds, options.captions, options.picture,
+                               options.woodGrain);
     }
     if (options.phonePhotos && options.heic) {
         return runHeicPhonePhotosBench(options.repeat, options.heicInputs);

@@ -5,13 +5,18 @@
 #include <memory>
 #include <new>
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 #include "av/av_deleters.h"
 #include "av/av_error.h"
 #include "av/av_packet.h"
 #include "av/input_container.h"
 #include "video/yuv_converter.h"
 
-long long decodeVideo(const std::string& path, const std::function<void(const YuvPlanes&)>& take)
+long long decodeTypedVideo(const std::string& path,
+                           const std::function<void(const YuvPlanes&, char)>& take)
 {
     const std::unique_ptr<InputContainer> input = InputContainer::open(path);
     if (!input || input->videoStream() < 0) {
@@ -36,7 +41,7 @@ long long decodeVideo(const std::string& path, const std::function<void(const Yu
             if (frame->format != AV_PIX_FMT_YUV420P) {
                 throw AvError("the video of " + path + " is not yuv420p");
             }
-            take(planesOf(*frame));
+            take(planesOf(*frame), av_get_picture_type_char(frame->pict_type));
             ++frames;
             av_frame_unref(frame.get());
         }
@@ -53,4 +58,9 @@ long long decodeVideo(const std::string& path, const std::function<void(const Yu
     checkAv(avcodec_send_packet(codec.get(), nullptr), "cannot decode the video of " + path);
     receive();
     return frames;
+}
+
+long long decodeVideo(const std::string& path, const std::function<void(const YuvPlanes&)>& take)
+{
+    return decodeTypedVideo(path, [&](const YuvPlanes& planes, char) { take(planes); });
 }

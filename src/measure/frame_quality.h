@@ -18,3 +18,25 @@ std::vector<double> framePsnrs(const std::string& path, const std::vector<std::s
                                const std::vector<long long>& runLengths,
                                const FrameEffects& effects, FrameSize frameSize,
                                const std::vector<std::string>& wordsLayers = {});
+
+// One frame of a video against the frame as drawn: its PSNR, as framePsnrs gives it; its
+// sharpness, the variance of the Laplacian of its luma over that of the drawn frame's (1 where
+// the coding kept the fine detail as drawn, less where it smoothed it, more where its errors
+// add detail of their own); the detail it kept, the drawn frame's Laplacian projected onto the
+// decoded frame's (their dot product over the drawn one's own), which errors unlike the
+// drawn detail do not raise; and the type of picture it was coded as ('I', 'P' or 'B'). Both
+// are 1 for a drawn frame without any detail.
+struct FrameMeasure {
+    double psnr = 0;
+    double sharpness = 0;
+    double keptDetail = 0;
+    char pictureType = '?';
+};
+
+// Each frame of the video at path measured against the frame as drawn, drawn and checked as
+// framePsnrs does.
+std::vector<FrameMeasure> frameMeasures(const std::string& path,
+                                        const std::vector<std::string>& pictures,
+                                        const std::vector<long long>& runLengths,
+                                        const FrameEffects& effects, FrameSize frameSize,
+                                        const std::vector<std::string>& wordsLayers = {});

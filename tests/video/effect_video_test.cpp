@@ -169,6 +169,37 @@ TEST_F(EffectVideo, WordsStayStillWhileThePictureZooms)
     EXPECT_GT(meanPsnr({layerFile.string()}), meanPsnr({}) + 6.0);
 }
 
+// Each frame's sharpness and kept detail are near 1 where the video shows the frame as drawn and
+// well below where it shows a blurred copy of it; the frames come with their picture types.
+TEST_F(EffectVideo, FrameMeasuresTellABlurredFrameFromTheFrameAsDrawn)
+{
+    size = {96, 128};
+    cv::Mat noise(size, CV_8UC3), sharp, blurred;
+    cv::randu(noise, 0, 255);
+    cv::GaussianBlur(noise, sharp, {0, 0}, 0.8);
+    cv::GaussianBlur(sharp, blurred, {0, 0}, 2.0);
+    addRun(sharp, 25);
+    addRun(blurred, 25);
+    encode({});
+
+    const std::vector<FrameMeasure> measures =
+        frameMeasures((work / "newvideo" / "finalcut.mp4").string(),
+                      {runs[0].picture, runs[0].picture}, {25, 25}, {}, {size.width, size.height});
+
+    ASSERT_EQ(measures.size(), 50u);
+    EXPECT_EQ(measures[0].pictureType, 'I');
+    EXPECT_EQ(measures[1].pictureType, 'P');
+    for (const int k : {0, 24}) {
+        EXPECT_NEAR(measures[k].sharpness, 1.0, 0.1) << "frame " << k;
+        EXPECT_NEAR(measures[k].keptDetail, 1.0, 0.1) << "frame " << k;
+    }
+    for (const int k : {25, 49}) {
+        EXPECT_LT(measures[k].sharpness, 0.5) << "frame " << k;
+        EXPECT_LT(measures[k].keptDetail, 0.5) << "frame " << k;
+        EXPECT_LT(measures[k].psnr, measures[0].psnr - 6) << "frame " << k;
+    }
+}
+
 // With no effect the frames are the ones the plain encoding makes, byte for byte.
 TEST_F(EffectVideo, WithoutEffectsTheVideoIsThePlainOne)
 {
